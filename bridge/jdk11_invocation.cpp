@@ -1,0 +1,89 @@
+// JNI 1.1 build: libjvm.so linked at load time, reached through the JDK 1.1
+// adapter.
+#include "jdk11_invocation.h"
+
+#include "vm_binding.h"
+
+#include <string>
+#include <vector>
+
+namespace kes {
+
+namespace {
+char emptyClassPath[] = "";
+}  // namespace
+
+jint jdk11GetDefaultJavaVMInitArgs(JDK1_1InitArgs* args) {
+    if (args == nullptr || args->version != JNI_VERSION_1_1) {
+        return JNI_EVERSION;
+    }
+    *args = JDK1_1InitArgs{};
+    args->version = JNI_VERSION_1_1;
+    args->verifyMode = 1;  // verify classes loaded over the network only
+    args->classpath = emptyClassPath;
+    args->enableClassGC = 1;
+    args->debugPort = -1;
+    return JNI_OK;
+}
+
+jint jdk11CreateJavaVM(JavaVM** vm, JNIEnv** env, JDK1_1InitArgs* args) {
+    if (args == nullptr || args->version != JNI_VERSION_1_1) {
+        return JNI_EVERSION;
+    }
+    std::vector<std::string> texts;
+    std::vector<void*> extras;
+    auto add = [&](std::string text, void* extra = nullptr) {
+        texts.push_back(std::move(text));
+        extras.push_back(extra);
+    };
+    add(std::string("-Djava.class.path=") + (args->classpath != nullptr ? args->classpath : ""));
+    for (char** p = args->properties; p != nullptr && *p != nullptr; ++p) {
+        add(std::string("-D") + *p);
+    }
+    const jint stack = args->nativeStackSize > 0 ? args->nativeStackSize : args->javaStackSize;
+    if (stack > 0) {
+        add("-Xss" + std::to_string(stack));
+    }
+    if (args->minHeapSize > 0) {
+        add("-Xms" + std::to_string(args->minHeapSize));
+    }
+    if (args->maxHeapSize > 0) {
+        add("-Xmx" + std::to_string(args->maxHeapSize));
+    }
+    if (args->enableVerboseGC != 0) {
+        add("-verbose:gc");
+    }
+    if (args->verbose != 0) {
+        add("-verbose:class");
+    }
+    if (args->vfprintf != nullptr) {
+        add("vfprintf", reinterpret_cast<void*>(args->vfprintf));
+    }
+    if (args->exit != nullptr) {
+        add("exit", reinterpret_cast<void*>(args->exit));
+    }
+    if (args->abort != nullptr) {
+        add("abort", reinterpret_cast<void*>(args->abort));
+    }
+    std::vector<JavaVMOption> options(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        options[i].optionString = &texts[i][0];
+        options[i].extraInfo = extras[i];
+    }
+    JavaVMInitArgs modern{};
+    modern.version = JNI_VERSION_1_2;
+    modern.nOptions = static_cast<jint>(options.size());
+    modern.options = options.data();
+    modern.ignoreUnrecognized = JNI_FALSE;
+    return JNI_CreateJavaVM(vm, reinterpret_cast<void**>(env), &modern);
+}
+
+jint vmGetDefaultJavaVMInitArgs(void* args) {
+    return jdk11GetDefaultJavaVMInitArgs(static_cast<JDK1_1InitArgs*>(args));
+}
+
+jint vmCreateJavaVM(JavaVM** vm, JNIEnv** env, void* args) {
+    return jdk11CreateJavaVM(vm, env, static_cast<JDK1_1InitArgs*>(args));
+}
+
+}  // namespace kes

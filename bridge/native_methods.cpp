@@ -1,0 +1,209 @@
+// The native methods of com.ostvik.kes.engines.rexx.RexxAndJava: Java binds
+// its object as KES's target, registers the functions Rexx may call, and
+// runs Rexx source in store.
+#include "../rexxpkg/function_tables.h"
+#include "../rexxpkg/saa.h"
+#include "bridge_state.h"
+#include "jni_support.h"
+#include "signals.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kes;
+
+constexpr const char* kCallMethodName = "javaCallKES";
+constexpr const char* kCallMethodSignature = "([Ljava/lang/String;)Ljava/lang/String;";
+
+// The method ID of javaCallKES on `object`'s class; null, with a clear Java
+// exception thrown, when the class has none.
+jmethodID findCallMethod(JNIEnv* env, jobject object, const char* caller) {
+    jclass cls = env->GetObjectClass(object);
+    jmethodID method = env->GetMethodID(cls, kCallMethodName, kCallMethodSignature);
+    env->DeleteLocalRef(cls);
+    if (method == nullptr) {
+        env->ExceptionClear();
+        const std::string message = std::string(caller) +
+                                    "(): the calling object's class has no method String javaCallKES(String[])";
+        throwJava(env, "java/lang/IllegalArgumentException", message.c_str());
+    }
+    return method;
+}
+
+// A copy, in the interpreter's memory, of a Java string's UTF-8 bytes and a NUL.
+bool copyForRexx(JNIEnv* env, jstring text, RexxMemory& copy, ULONG& length) {
+    thread_local std::string bytes;
+    if (!javaStringBytes(env, text, bytes)) {
+        return false;
+    }
+    RexxMemory block(bytes.size() + 1);
+    if (!block) {
+        throwJava(env, "java/lang/OutOfMemoryError", "jniRexxStart(): the interpreter has no memory for a copy");
+        return false;
+    }
+    std::memcpy(block.get(), bytes.data(), bytes.size());
+    block.get()[bytes.size()] = '\0';
+    length = static_cast<ULONG>(bytes.size());
+    copy = std::move(block);
+    return true;
+}
+
+// Everything one run hands to the interpreter, released when it ends.
+struct RunInput {
+    RexxMemory source;
+    ULONG sourceLength = 0;
+    std::vector<RexxMemory> argCopies;
+    RexxMemory argVector;  // count RXSTRINGs; none when there are no arguments
+    jsize count = 0;
+
+    PRXSTRING args() const { return reinterpret_cast<PRXSTRING>(argVector.get()); }
+};
+
+bool prepareRun(JNIEnv* env, jstring source, jobjectArray args, RunInput& in) {
+    if (source == nullptr) {
+        throwJava(env, "java/lang/NullPointerException", "jniRexxStart(): the Rexx source is null");
+        return false;
+    }
+    if (!copyForRexx(env, source, in.source, in.sourceLength)) {
+        return false;
+    }
+    in.count = args == nullptr ? 0 : env->GetArrayLength(args);
+    if (in.count == 0) {
+        return true;
+    }
+    in.argVector = RexxMemory(sizeof(RXSTRING) * static_cast<std::size_t>(in.count));
+    if (!in.argVector) {
+        throwJava(env, "java/lang/OutOfMemoryError", "jniRexxStart(): the interpreter has no memory for arguments");
+        return false;
+    }
+    in.argCopies.resize(static_cast<std::size_t>(in.count));
+    jclass stringClass = javaStringClass(env);
+    if (stringClass == nullptr) {
+        return false;
+    }
+    for (jsize i = 0; i < in.count; ++i) {
+        RXSTRING& slot = in.args()[i];
+        slot.strptr = nullptr;
+        slot.strlength = 0;
+        jobject element = env->GetObjectArrayElement(args, i);
+        if (env->ExceptionCheck()) {
+            return false;
+        }
+        if (element == nullptr) {
+            continue;  // omitted, and still counted
+        }
+        if (!env->IsInstanceOf(element, stringClass)) {
+            env->DeleteLocalRef(element);
+            const std::string message =
+                "jniRexxStart(): argument " + std::to_string(i) + " is not a String";
+            throwJava(env, "java/lang/IllegalArgumentException", message.c_str());
+            return false;
+        }
+        // Each element goes as soon as it is copied, so an array of any
+        // size fits the method's local references.
+        const bool copied = copyForRexx(env, static_cast<jstring>(element), in.argCopies[i], slot.strlength);
+        env->DeleteLocalRef(element);
+        if (!copied) {
+            return false;
+        }
+        slot.strptr = in.argCopies[i].get();
+    }
+    return true;
+}
+
+struct RunOutcome {
+    APIRET rc = 0;
+    bool hasResult = false;
+    jstring result = nullptr;
+};
+
+// The run behind both jniRexxStart and the Java API's status-reporting run.
+// False when bad input was refused with a Java exception.
+bool runRexx(JNIEnv* env, jobject self, jstring source, jobjectArray args, RunOutcome& out) {
+    RunInput in;
+    if (!prepareRun(env, source, args, in)) {
+        return false;
+    }
+    jmethodID callMethod = findCallMethod(env, self, "jniRexxStart");
+    if (callMethod == nullptr) {
+        return false;
+    }
+    enterReginaFromJava();
+
+    // Bind for this thread only, and put back what was bound before: a run
+    // nested in a KES call leaves the outer program's target in place, and
+    // this method's local reference never outlives it.
+    BridgeSlot& active = bridgeState().active;
+    const BridgeSlot before = active;
+    active.env = env;
+    active.target = self;
+    active.callMethod = callMethod;
+
+    RXSTRING instore[2] = {{in.sourceLength, in.source.get()}, {0, nullptr}};
+    RXSTRING result{0, nullptr};
+    SHORT returnCode = 0;
+    out.rc = RexxStart(static_cast<LONG>(in.count), in.count > 0 ? in.args() : nullptr, "Kestrane", instore,
+                       nullptr, RXSUBROUTINE, nullptr, &returnCode, &result);
+
+    active = before;
+    leaveReginaToJava();
+    RexxMemory image = RexxMemory::adopt(instore[1].strptr);
+    RexxMemory resultBlock = RexxMemory::adopt(result.strptr);
+
+    if (out.rc != 0 || result.strptr == nullptr) {
+        return true;
+    }
+    out.hasResult = true;
+    out.result = newJavaString(env, result.strptr, result.strlength);
+    return out.result != nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniInitialize4Rexx(JNIEnv* env, jobject self) {
+    jobject global = env->NewGlobalRef(self);
+    if (global == nullptr) {
+        return 1;
+    }
+    jmethodID callMethod = findCallMethod(env, global, "jniInitialize4Rexx");
+    BridgeSlot& active = bridgeState().active;
+    active.targetGlobalRef = global;
+    active.target = global;
+    active.env = env;
+    active.callMethod = callMethod;
+    return 1;
+}
+
+JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRegisterKES(JNIEnv*, jobject) {
+    enterReginaFromJava();
+    for (const FunctionRow& f : javaSideFunctionTable) {
+        RexxRegisterFunctionExe(f.name, f.entry);
+    }
+    return 1;
+}
+
+JNIEXPORT jstring JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxStart(JNIEnv* env, jobject self,
+                                                                                   jstring source,
+                                                                                   jobjectArray args) {
+    RunOutcome out;
+    if (!runRexx(env, self, source, args, out)) {
+        return nullptr;
+    }
+    return out.result;
+}
+
+JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxDidRexxTerminate(JNIEnv*, jobject) {
+    return 1;
+}
+
+JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxWaitForTermination(JNIEnv*, jobject) {
+    return 1;
+}
+
+}  // extern "C"

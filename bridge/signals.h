@@ -1,0 +1,30 @@
+// Keeping the host's signal handling intact while Regina and a Java VM
+// share one process.
+//
+// Regina installs its own SIGHUP/SIGINT/SIGTERM handler on the first API
+// call of each thread and that handler assumes it runs on a Regina thread;
+// ADDRESS SYSTEM resets SIGPIPE. A VM installs its own handlers at creation
+// and its threads are not Regina threads. Either host breaks unless the
+// bridge arbitrates.
+#pragma once
+
+namespace kes {
+
+// Java host: call before this thread's Regina calls. The thread's first
+// call into Regina is made here, under one lock, with the host's handlers
+// put back afterwards.
+void enterReginaFromJava();
+
+// Java host: after a run, put back whatever Regina changed (SIGPIPE after
+// ADDRESS SYSTEM) so the VM keeps the handling it had.
+void leaveReginaToJava();
+
+// Rexx host: call on the Rexx thread just before the VM is created.
+void saveReginaHandlers();
+
+// Rexx host: after the VM was created on this thread. Signals sent to the
+// process then reach Regina's handler on this thread, wherever the kernel
+// delivers them, as they did before the VM existed.
+void routeSignalsToRexxThread();
+
+}  // namespace kes

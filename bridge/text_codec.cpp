@@ -1,0 +1,154 @@
+#include "text_codec.h"
+
+namespace kes {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+inline bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Whether `b2` can follow the 3-byte lead `b1` as the start of a sequence
+// Java would go on reading (it rejects E0's overlong forms here, not the
+// surrogate range of ED, which it rejects only once all three bytes are in).
+inline bool validSecondOf3(unsigned char b1, unsigned char b2) {
+    return isContinuation(b2) && !(b1 == 0xE0 && b2 < 0xA0);
+}
+
+inline bool validSecondOf4(unsigned char b1, unsigned char b2) {
+    if (!isContinuation(b2)) {
+        return false;
+    }
+    if (b1 == 0xF0) {
+        return b2 >= 0x90;
+    }
+    if (b1 == 0xF4) {
+        return b2 < 0x90;
+    }
+    return true;
+}
+
+// A modified-UTF-8 surrogate pair: ED A0-AF xx ED B0-BF xx.
+inline bool isEncodedSurrogatePair(const unsigned char* p, std::size_t left) {
+    return left >= 6 && p[0] == 0xED && p[1] >= 0xA0 && p[1] <= 0xAF && isContinuation(p[2]) &&
+           p[3] == 0xED && p[4] >= 0xB0 && p[4] <= 0xBF && isContinuation(p[5]);
+}
+
+inline char16_t decode3(const unsigned char* p) {
+    return static_cast<char16_t>(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+}
+
+}  // namespace
+
+bool isPlainAscii(const char* bytes, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0 || b >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void utf8ToUtf16(const char* bytes, std::size_t length, std::u16string& out) {
+    out.clear();
+    out.reserve(length);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* const end = p + length;
+    while (p < end) {
+        const unsigned char b1 = *p;
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        if (b1 < 0x80) {
+            out.push_back(b1);
+            p += 1;
+        } else if (b1 == 0xC0 && left >= 2 && p[1] == 0x80) {
+            out.push_back(u'\0');
+            p += 2;
+        } else if (b1 >= 0xC2 && b1 <= 0xDF) {
+            if (left >= 2 && isContinuation(p[1])) {
+                out.push_back(static_cast<char16_t>(((b1 & 0x1F) << 6) | (p[1] & 0x3F)));
+                p += 2;
+            } else {
+                out.push_back(kReplacement);
+                p += 1;
+            }
+        } else if (b1 >= 0xE0 && b1 <= 0xEF) {
+            if (isEncodedSurrogatePair(p, left)) {
+                out.push_back(decode3(p));
+                out.push_back(decode3(p + 3));
+                p += 6;
+            } else if (left >= 2 && validSecondOf3(b1, p[1])) {
+                if (left >= 3 && isContinuation(p[2])) {
+                    const char16_t c = decode3(p);
+                    // A lone encoded surrogate is malformed as a whole.
+                    out.push_back((c >= 0xD800 && c <= 0xDFFF) ? kReplacement : c);
+                    p += 3;
+                } else {
+                    out.push_back(kReplacement);
+                    p += 2;
+                }
+            } else {
+                out.push_back(kReplacement);
+                p += 1;
+            }
+        } else if (b1 >= 0xF0 && b1 <= 0xF4) {
+            if (left >= 2 && validSecondOf4(b1, p[1])) {
+                if (left >= 3 && isContinuation(p[2])) {
+                    if (left >= 4 && isContinuation(p[3])) {
+                        const char32_t cp = (static_cast<char32_t>(b1 & 0x07) << 18) |
+                                            (static_cast<char32_t>(p[1] & 0x3F) << 12) |
+                                            (static_cast<char32_t>(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+                        const char32_t v = cp - 0x10000;
+                        out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+                        out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+                        p += 4;
+                    } else {
+                        out.push_back(kReplacement);
+                        p += 3;
+                    }
+                } else {
+                    out.push_back(kReplacement);
+                    p += 2;
+                }
+            } else {
+                out.push_back(kReplacement);
+                p += 1;
+            }
+        } else {
+            // A stray continuation byte, C0/C1 overlongs, F5-FF.
+            out.push_back(kReplacement);
+            p += 1;
+        }
+    }
+}
+
+void utf16ToUtf8(const char16_t* units, std::size_t length, std::string& out) {
+    out.clear();
+    out.reserve(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        const char32_t c = units[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+                const char32_t cp = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+                out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+                out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+                out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+                ++i;
+            } else {
+                out.push_back('?');
+            }
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
+}  // namespace kes

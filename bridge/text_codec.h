@@ -1,0 +1,30 @@
+// Text between Rexx bytes and Java strings.
+//
+// Rexx text on this system is standard UTF-8, counted (NUL bytes are data).
+// Java strings are UTF-16. The VM's own "UTF" functions speak modified
+// UTF-8, which mangles NULs and characters above U+FFFF, so every crossing
+// goes through these two pure functions instead.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace kes {
+
+// Decodes `length` bytes into UTF-16, replacing each malformed sequence by
+// U+FFFD exactly where Java's own UTF-8 decoder does. Modified UTF-8's forms
+// (C0 80 for U+0000, a surrogate pair as two 3-byte sequences) are read as
+// what they stand for, so text that came out of the VM's UTF functions
+// survives a round trip.
+void utf8ToUtf16(const char* bytes, std::size_t length, std::u16string& out);
+
+// Encodes UTF-16 as standard UTF-8: U+0000 as one 00 byte, characters above
+// U+FFFF as four bytes, and an unpaired surrogate as '?', as Java's encoder
+// writes it.
+void utf16ToUtf8(const char16_t* units, std::size_t length, std::string& out);
+
+// True when every byte is 7-bit ASCII and not NUL: such text means the same
+// in UTF-8, modified UTF-8 and Latin-1, which is what the fast paths rely on.
+bool isPlainAscii(const char* bytes, std::size_t length);
+
+}  // namespace kes

@@ -1,0 +1,105 @@
+package com.ostvik.kes.engines.rexx;
+
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.List;
+
+import com.ostvik.kes.engines.rexx.commands.CommandSet;
+
+/**
+ * The Java end of the bridge: the object that a Rexx program's {@code KES}
+ * calls reach, and the native methods through which Java runs Rexx.
+ *
+ * <p>Most Java programs use {@link Rexx}, which sits on top of this class.
+ */
+public class RexxAndJava {
+    static {
+        loadNativeLibrary();
+    }
+
+    private final KesHandler handler;
+
+    /** An interface whose {@code KES} calls use the built-in command set. */
+    public RexxAndJava() {
+        this(builtInHandler());
+    }
+
+    /** An interface whose {@code KES} calls go to {@code handler}. */
+    public RexxAndJava(KesHandler handler) {
+        if (handler == null) {
+            throw new NullPointerException("handler");
+        }
+        this.handler = handler;
+    }
+
+    public KesHandler handler() {
+        return handler;
+    }
+
+    /** Called by the native gateway for every {@code KES(...)} of a Rexx program. */
+    public String javaCallKES(String[] args) throws Exception {
+        return handler.handle(args);
+    }
+
+    static KesHandler builtInHandler() {
+        return new CommandSet();
+    }
+
+    // The native methods. Each binds, registers or runs for the calling thread.
+
+    /** Binds this object as the target of {@code KES} on the calling thread, for good. */
+    public native int jniInitialize4Rexx();
+
+    /** Registers KES and the four reporting functions for Rexx run on the calling thread. */
+    public native int jniRegisterKES();
+
+    /**
+     * Runs Rexx source text in store with {@code args}; answers the Rexx
+     * result, or null when the run failed or returned nothing.
+     */
+    public native String jniRexxStart(String source, String[] args);
+
+    public native int jniRexxDidRexxTerminate();
+
+    public native int jniRexxWaitForTermination();
+
+    /**
+     * In a process that already has the library mapped (a Rexx program that
+     * created this VM), load that very file: a second copy would have its own
+     * bridge state and would never see the Rexx program's binding.
+     */
+    private static void loadNativeLibrary() {
+        String explicit = System.getProperty("kestrane.library");
+        if (explicit != null && !explicit.isEmpty()) {
+            System.load(explicit);
+            return;
+        }
+        String mapped = mappedLibrary();
+        if (mapped != null) {
+            System.load(mapped);
+        } else {
+            System.loadLibrary("kestrane");
+        }
+    }
+
+    private static String mappedLibrary() {
+        Path maps = Paths.get("/proc/self/maps");
+        if (!Files.isReadable(maps)) {
+            return null;
+        }
+        try {
+            List<String> lines = Files.readAllLines(maps);
+            for (String line : lines) {
+                int slash = line.indexOf('/');
+                if (slash >= 0 && line.endsWith("/libkestrane.so")) {
+                    return line.substring(slash);
+                }
+            }
+        } catch (IOException | RuntimeException e) {
+            return null;
+        }
+        return null;
+    }
+}

@@ -1,0 +1,27 @@
+#include "function_tables.h"
+
+#include "entry_points.h"
+
+namespace kes {
+
+const FunctionRow packageFunctionTable[9] = {
+    {"KES", KES},
+    {"KesInvokedBy", KESINVOKEDBY},
+    {"KesLoadJava", KESLOADJAVA},
+    {"KesUnloadJava", KESUNLOADJAVA},
+    {"KesDropFuncs", KESDROPFUNCS},
+    {"KesVersion", KESVERSION},
+    {"KesQueryAllFunctions", KESQUERYALLFUNCTIONS},
+    {"KesQueryRegisteredFunctions", KESQUERYREGISTEREDFUNCTIONS},
+    {"KesLoadFuncs", KESLOADFUNCS},
+};
+
+const FunctionRow javaSideFunctionTable[5] = {
+    {"KES", KES},
+    {"KesInvokedBy", KESINVOKEDBY},
+    {"KesVersion", KESVERSION},
+    {"KesQueryAllFunctions", KESQUERYALLFUNCTIONS},
+    {"KesQueryRegisteredFunctions", KESQUERYREGISTEREDFUNCTIONS},
+};
+
+}  // namespace kes

@@ -1,0 +1,101 @@
+// Listing the package's functions into a stem of the calling Rexx program.
+#include "queries.h"
+
+#include "entry_points.h"
+#include "function_tables.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace kes {
+
+int setRexxVariable(const char* name, ULONG nameLength, const char* value, ULONG valueLength) {
+    SHVBLOCK block{};
+    block.shvnext = nullptr;
+    block.shvname.strptr = const_cast<char*>(name);
+    block.shvname.strlength = nameLength;
+    block.shvnamelen = nameLength;
+    block.shvvalue.strptr = const_cast<char*>(value);
+    block.shvvalue.strlength = valueLength;
+    block.shvvaluelen = valueLength;
+    block.shvcode = RXSHV_SET;
+    const APIRET rc = RexxVariablePool(&block);
+    return (rc == RXSHV_OK || rc == RXSHV_NEWV) ? 0 : 1;
+}
+
+}  // namespace kes
+
+namespace {
+
+// 244 keeps the stem, ten digits of any element number and the NUL inside
+// the 256-byte name buffer, with one to spare.
+constexpr ULONG kMaxStemLength = 244;
+constexpr std::size_t kBufferSize = 256;
+
+// Fills `stem` (kBufferSize bytes) from argument 1 or the default; false
+// when argument 1 is too long, after the message has been written.
+bool chooseStem(const char* function, const char* defaultStem, ULONG argc, PRXSTRING argv, char* stem) {
+    if (!kes::hasText(argc, argv, 0)) {
+        std::snprintf(stem, kBufferSize, "%s", defaultStem);
+    } else if (argv[0].strlength > kMaxStemLength) {
+        std::fprintf(stderr,
+                     "%s(): supplied stem name ('%s') too long ('%d' characters exceed the maximum of 244 "
+                     "characters), aborting!\n",
+                     function, argv[0].strptr, static_cast<int>(argv[0].strlength));
+        return false;
+    } else {
+        // Up to the length or the first NUL, whichever comes first.
+        const std::size_t length = strnlen(argv[0].strptr, argv[0].strlength);
+        std::memcpy(stem, argv[0].strptr, length);
+        stem[length] = '\0';
+    }
+    for (char* c = stem; *c != '\0'; ++c) {
+        *c = kes::toUpperC(*c);
+    }
+    return true;
+}
+
+void setElement(const char* stem, unsigned number, const char* value) {
+    char name[kBufferSize];
+    const int nameLength = std::snprintf(name, sizeof name, "%s%u", stem, number);
+    kes::setRexxVariable(name, static_cast<ULONG>(nameLength), value, static_cast<ULONG>(std::strlen(value)));
+}
+
+void setCount(const char* stem, unsigned count) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%u", count);
+    setElement(stem, 0, text);
+}
+
+}  // namespace
+
+extern "C" APIRET APIENTRY KESQUERYALLFUNCTIONS(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+    using namespace kes;
+    char stem[kBufferSize];
+    if (!chooseStem("KesQueryAllFunctions", "KesQueryAllFunctions.", argc, argv, stem)) {
+        return fail(result, "-999", nullptr);
+    }
+    unsigned number = 0;
+    for (const FunctionRow& f : packageFunctionTable) {
+        setElement(stem, ++number, f.name);
+    }
+    setCount(stem, number);
+    return answer(result, "0");
+}
+
+extern "C" APIRET APIENTRY KESQUERYREGISTEREDFUNCTIONS(PCSZ, ULONG argc, PRXSTRING argv, PCSZ,
+                                                       PRXSTRING result) {
+    using namespace kes;
+    char stem[kBufferSize];
+    if (!chooseStem("KesQueryRegisteredFunctions", "KesQueryRegisteredFunctions.", argc, argv, stem)) {
+        return fail(result, "-999", nullptr);
+    }
+    unsigned count = 0;
+    for (const FunctionRow& f : packageFunctionTable) {
+        if (RexxQueryFunction(f.name) == RXFUNC_OK) {
+            setElement(stem, ++count, f.name);
+        }
+    }
+    setCount(stem, count);
+    return answer(result, "0");
+}

@@ -1,0 +1,90 @@
+// The contract with the Rexx interpreter: the SAA types as the installed
+// header defines them, the result convention every external function
+// follows, and the interpreter's allocator for results that do not fit.
+#pragma once
+
+#define INCL_REXXSAA
+#include <rexxsaa.h>
+
+#include <cstddef>
+
+namespace kes {
+
+// Return codes of an external function: anything but 0 makes the
+// interpreter raise its error 40 in the calling program.
+constexpr APIRET kValidCall = 0;
+constexpr APIRET kInvalidCall = 40;
+
+// The interpreter passes a null strptr for an omitted argument.
+inline bool isPresent(const RXSTRING& arg) { return arg.strptr != nullptr; }
+
+// Argument `index` (0-based) is present and not empty.
+inline bool hasText(ULONG argc, const RXSTRING* argv, ULONG index) {
+    return argc > index && isPresent(argv[index]) && argv[index].strlength > 0;
+}
+
+// Success: copies `text` with its NUL into the interpreter's buffer.
+// Only for the package's short constant answers, which always fit.
+APIRET answer(PRXSTRING result, const char* text);
+
+// Failure: one formatted message on standard error (none when `format` is
+// null), the failure code as the result, and return 40.
+APIRET fail(PRXSTRING result, const char* code, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// Places `length` bytes and a NUL into the result: the supplied 256-byte
+// buffer when they fit, else a block from the interpreter's allocator,
+// which the interpreter frees. False when that allocation failed; the
+// result is then left untouched.
+bool placeResult(PRXSTRING result, const char* bytes, std::size_t length);
+
+// The null string: no value.
+inline void setNoValue(PRXSTRING result) {
+    result->strptr = nullptr;
+    result->strlength = 0;
+}
+
+// Bytes the supplied result buffer holds, its NUL included.
+constexpr std::size_t kResultBufferSize = 256;
+
+// A block from the interpreter's allocator, released unless handed over.
+class RexxMemory {
+public:
+    RexxMemory() = default;
+    explicit RexxMemory(std::size_t size) : ptr_(static_cast<char*>(RexxAllocateMemory(size))) {}
+    // Takes over a block the interpreter handed out (a result, an image).
+    static RexxMemory adopt(char* block) {
+        RexxMemory m;
+        m.ptr_ = block;
+        return m;
+    }
+    RexxMemory(const RexxMemory&) = delete;
+    RexxMemory& operator=(const RexxMemory&) = delete;
+    RexxMemory(RexxMemory&& other) noexcept : ptr_(other.release()) {}
+    RexxMemory& operator=(RexxMemory&& other) noexcept {
+        if (this != &other) {
+            reset(other.release());
+        }
+        return *this;
+    }
+    ~RexxMemory() { reset(nullptr); }
+
+    char* get() const { return ptr_; }
+    explicit operator bool() const { return ptr_ != nullptr; }
+    char* release() {
+        char* p = ptr_;
+        ptr_ = nullptr;
+        return p;
+    }
+    void reset(char* p) {
+        if (ptr_ != nullptr) {
+            RexxFreeMemory(ptr_);
+        }
+        ptr_ = p;
+    }
+
+private:
+    char* ptr_ = nullptr;
+};
+
+}  // namespace kes
