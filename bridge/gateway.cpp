@@ -34,9 +34,12 @@ void callJava(JNIEnv* env, const kes::BridgeSlot& slot, ULONG argc, PRXSTRING ar
         }
         env->SetObjectArrayElement(array, static_cast<jsize>(i), arg);
         env->DeleteLocalRef(arg);
+        if (env->ExceptionCheck()) {
+            return;
+        }
     }
     auto returned = static_cast<jstring>(env->CallObjectMethod(slot.target, slot.callMethod, array));
-    if (returned == nullptr) {
+    if (returned == nullptr || env->ExceptionCheck()) {
         setNoValue(result);
         return;
     }

@@ -207,3 +207,28 @@ JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxWaitF
 }
 
 }  // extern "C"
+
+extern "C" {
+
+// The run behind the Java API: jniRexxStart's contract cannot tell a failed
+// run from one that returned nothing, so this one also reports, in
+// status[0], the interpreter's return code (0, or a negative Rexx error
+// number) and, in status[1], whether a result came back.
+JNIEXPORT jstring JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxRun(JNIEnv* env, jobject self,
+                                                                                 jstring source,
+                                                                                 jobjectArray args,
+                                                                                 jintArray status) {
+    if (status == nullptr || env->GetArrayLength(status) < 2) {
+        throwJava(env, "java/lang/IllegalArgumentException", "jniRexxRun(): status needs two elements");
+        return nullptr;
+    }
+    RunOutcome out;
+    if (!runRexx(env, self, source, args, out)) {
+        return nullptr;
+    }
+    const jint report[2] = {static_cast<jint>(static_cast<LONG>(out.rc)), out.hasResult ? 1 : 0};
+    env->SetIntArrayRegion(status, 0, 2, report);
+    return out.result;
+}
+
+}  // extern "C"

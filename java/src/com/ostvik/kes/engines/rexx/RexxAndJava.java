@@ -66,6 +66,24 @@ public class RexxAndJava {
     public native int jniRexxWaitForTermination();
 
     /**
+     * Runs like {@link #jniRexxStart} and also reports how the run ended:
+     * {@code status[0]} the interpreter's return code (0, or a negative Rexx
+     * error number), {@code status[1]} 1 when a result came back.
+     */
+    native String jniRexxRun(String source, String[] args, int[] status);
+
+    // Regina keeps function registrations per thread.
+    private static final ThreadLocal<Boolean> REGISTERED = ThreadLocal.withInitial(() -> Boolean.FALSE);
+
+    /** Registers the Java-side functions for the calling thread, once. */
+    void registerForThisThread() {
+        if (!REGISTERED.get()) {
+            jniRegisterKES();
+            REGISTERED.set(Boolean.TRUE);
+        }
+    }
+
+    /**
      * In a process that already has the library mapped (a Rexx program that
      * created this VM), load that very file: a second copy would have its own
      * bridge state and would never see the Rexx program's binding.
