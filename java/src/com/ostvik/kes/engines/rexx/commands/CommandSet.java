@@ -1,11 +1,608 @@
 package com.ostvik.kes.engines.rexx.commands;
 
+import java.lang.reflect.Array;
+import java.lang.reflect.Field;
+import java.lang.reflect.InvocationTargetException;
+import java.lang.reflect.Modifier;
+import java.math.BigDecimal;
+import java.math.BigInteger;
+import java.util.ArrayList;
+import java.util.Collection;
+import java.util.Collections;
+import java.util.HashMap;
+import java.util.Iterator;
+import java.util.List;
+import java.util.Locale;
+import java.util.Map;
+
 import com.ostvik.kes.engines.rexx.KesHandler;
 
-/** The built-in vocabulary of {@code KES} for Rexx programs. */
+/**
+ * The built-in vocabulary of {@code KES} for Rexx programs: the first argument
+ * names a command (in any case), the rest are its arguments.
+ *
+ * <p>Results: a String comes back as itself; numbers and chars as their
+ * text; a boolean as 1 or 0, which is what Rexx tests; void and Java null as
+ * the empty string (the {@code wasNull} command tells the two apart); every
+ * other object as a new handle.
+ *
+ * <p>Every failure throws, so that the Rexx call fails with error 40 and the
+ * gateway prints what went wrong. The command set's own refusals are
+ * {@link KesException}s reading {@code KES <command>: <what>}; an exception
+ * thrown by the Java code that a command ran is thrown as it is. Either way
+ * the {@code exception} command reads it back on the same thread, and
+ * nothing is left half done: a handle is issued only for a result that was
+ * delivered.
+ *
+ * <p>One instance may serve many threads at once. Handles belong to the
+ * instance and are good on every thread; {@code exception} and
+ * {@code wasNull} report the calling thread's own last call.
+ */
 public class CommandSet implements KesHandler {
+    /** The argument text that stands for Java null. An omitted argument is null too. */
+    public static final String NULL = Arg.NULL_MARKER;
+
+    private static final int MANY = Integer.MAX_VALUE;
+
+    private enum Command {
+        NEW("new", 1, MANY, "class [, arg]..."),
+        INVOKE("invoke", 2, MANY, "object, method [, arg]..."),
+        STATIC("static", 2, MANY, "class, method [, arg]..."),
+        GET("get", 2, 2, "object | class, field"),
+        SET("set", 3, 3, "object | class, field, value"),
+        BOX("box", 2, 2, "type, value"),
+        NEWARRAY("newArray", 2, MANY, "type, length [, length]..."),
+        ARRAY("array", 1, MANY, "type [, value]..."),
+        LENGTH("length", 1, 1, "container"),
+        ITEM("item", 2, 2, "container, index | key"),
+        SETITEM("setItem", 3, 3, "container, index | key, value"),
+        RELEASE("release", 1, MANY, "handle [, handle]..."),
+        RELEASEALL("releaseAll", 0, 0, ""),
+        HANDLES("handles", 0, 0, ""),
+        WASNULL("wasNull", 0, 0, ""),
+        EXCEPTION("exception", 0, 1, "[part]");
+
+        final String word;
+        final int min;
+        final int max;
+        final String usage;
+
+        Command(String word, int min, int max, String usage) {
+            this.word = word;
+            this.min = min;
+            this.max = max;
+            this.usage = usage;
+        }
+
+        String usage() {
+            return "KES('" + word + "'" + (usage.isEmpty() ? "" : ", " + usage) + ")";
+        }
+    }
+
+    private static final Map<String, Command> BY_NAME = new HashMap<>();
+    private static final List<String> WORDS = new ArrayList<>();
+
+    static {
+        for (Command c : Command.values()) {
+            BY_NAME.put(c.word.toLowerCase(Locale.ROOT), c);
+            WORDS.add(c.word);
+        }
+    }
+
+    /** What one thread's last calls left behind. */
+    private static final class Last {
+        Throwable exception;
+        boolean wasNull;
+    }
+
+    private final Handles handles;
+    private final Types types = new Types();
+    private final ThreadLocal<Last> last = ThreadLocal.withInitial(Last::new);
+
+    public CommandSet() {
+        this(new Handles());
+    }
+
+    /** A command set that issues and resolves handles in {@code handles}, which others may share. */
+    public CommandSet(Handles handles) {
+        if (handles == null) {
+            throw new NullPointerException("handles");
+        }
+        this.handles = handles;
+    }
+
+    /** The command words, in the order the documentation lists them. */
+    public static List<String> commands() {
+        return Collections.unmodifiableList(WORDS);
+    }
+
+    public Handles handles() {
+        return handles;
+    }
+
+    /**
+     * A Java value as this command set hands it to Rexx; for a handler that
+     * answers some commands itself and wants its objects usable here.
+     */
+    public String toRexx(Object value) {
+        return result(value, last.get());
+    }
+
+    /** A Rexx argument as this command set reads it: null, a handle's object, or the text. */
+    public Object toJava(String text) throws KesException {
+        return Arg.of(text, handles, "argument").object;
+    }
+
     @Override
-    public String handle(String[] args) {
-        throw new UnsupportedOperationException("the KES command set is not built yet");
+    public String handle(String[] args) throws Exception {
+        Last state = last.get();
+        try {
+            return dispatch(args, state);
+        } catch (Throwable t) {
+            state.exception = t;
+            throw t;
+        }
+    }
+
+    private String dispatch(String[] a, Last state) throws Exception {
+        if (a == null || a.length == 0 || a[0] == null || a[0].trim().isEmpty()) {
+            throw new KesException("", "no command given; the commands are " + String.join(", ", WORDS));
+        }
+        Command c = BY_NAME.get(a[0].trim().toLowerCase(Locale.ROOT));
+        if (c == null) {
+            throw new KesException(a[0], "unknown command; the commands are " + String.join(", ", WORDS));
+        }
+        int count = a.length - 1;
+        if (count < c.min || count > c.max) {
+            throw new KesException(c.word, "wrong number of arguments (" + count + "); usage: " + c.usage());
+        }
+        if (c != Command.WASNULL && c != Command.EXCEPTION) {
+            state.wasNull = false;
+        }
+        switch (c) {
+            case NEW:
+                return newObject(c.word, a, state);
+            case INVOKE:
+                return invoke(c.word, a, state);
+            case STATIC:
+                return invokeStatic(c.word, a, state);
+            case GET:
+                return get(c.word, a, state);
+            case SET:
+                return set(c.word, a);
+            case BOX:
+                return box(c.word, a);
+            case NEWARRAY:
+                return newArray(c.word, a);
+            case ARRAY:
+                return array(c.word, a);
+            case LENGTH:
+                return length(c.word, a);
+            case ITEM:
+                return item(c.word, a, state);
+            case SETITEM:
+                return setItem(c.word, a);
+            case RELEASE:
+                return release(c.word, a);
+            case RELEASEALL:
+                return Integer.toString(handles.releaseAll());
+            case HANDLES:
+                return Integer.toString(handles.size());
+            case WASNULL:
+                return state.wasNull ? "1" : "0";
+            default:
+                return exception(c.word, a, state);
+        }
+    }
+
+    // --- objects, methods and fields
+
+    private String newObject(String cmd, String[] a, Last state) throws Exception {
+        Member spec = Member.of(cmd, a[1] == null ? "" : a[1]);
+        Class<?> type = classArg(cmd, spec.name.isEmpty() ? a[1] : spec.name);
+        if (type.isInterface() || Modifier.isAbstract(type.getModifiers())) {
+            throw new KesException(cmd, Types.name(type)
+                    + (type.isInterface() ? " is an interface" : " is abstract") + " and cannot be instantiated");
+        }
+        List<Invocable> candidates = spec.filter(cmd, "new " + Types.name(type),
+                Members.of(type).constructors);
+        if (candidates.isEmpty()) {
+            throw new KesException(cmd, Types.name(type) + " has no public constructor");
+        }
+        Overloads.Choice choice = Overloads.choose(cmd, "new " + Types.name(type), candidates,
+                Arg.of(a, 2, handles, cmd), types);
+        return result(call(cmd, choice, null), state);
+    }
+
+    private String invoke(String cmd, String[] a, Last state) throws Exception {
+        Arg target = Arg.of(a[1], handles, cmd);
+        Member spec = Member.of(cmd, a[2]);
+        if (target.kind == Arg.Kind.NULL) {
+            throw new KesException(cmd, "cannot invoke '" + spec.name + "' on null");
+        }
+        Class<?> type = target.object.getClass();
+        String what = Types.name(type) + "." + spec.name;
+        List<Invocable> candidates = Members.of(type).methods(spec.name);
+        if (candidates.isEmpty()) {
+            throw new KesException(cmd, "no method '" + spec.name + "' in " + Types.name(type));
+        }
+        candidates = spec.filter(cmd, what, candidates);
+        Overloads.Choice choice = Overloads.choose(cmd, what, candidates, Arg.of(a, 3, handles, cmd), types);
+        return result(choice, call(cmd, choice, target.object), state);
+    }
+
+    private String invokeStatic(String cmd, String[] a, Last state) throws Exception {
+        Class<?> type = classArg(cmd, a[1]);
+        Member spec = Member.of(cmd, a[2]);
+        String what = Types.name(type) + "." + spec.name;
+        List<Invocable> named = Members.of(type).methods(spec.name);
+        List<Invocable> candidates = new ArrayList<>();
+        for (Invocable m : named) {
+            if (m.isStatic) {
+                candidates.add(m);
+            }
+        }
+        if (candidates.isEmpty()) {
+            throw new KesException(cmd, named.isEmpty()
+                    ? "no method '" + spec.name + "' in " + Types.name(type)
+                    : what + " is not static; call it with invoke on an object");
+        }
+        candidates = spec.filter(cmd, what, candidates);
+        Overloads.Choice choice = Overloads.choose(cmd, what, candidates, Arg.of(a, 3, handles, cmd), types);
+        return result(choice, call(cmd, choice, null), state);
+    }
+
+    private Object call(String cmd, Overloads.Choice choice, Object target) throws Exception {
+        try {
+            return choice.target.call(target, choice.values);
+        } catch (InvocationTargetException e) {
+            throw thrown(e.getCause());
+        } catch (IllegalAccessException | IllegalArgumentException | InstantiationException e) {
+            throw new KesException(cmd, "cannot call " + choice.target + ": " + e.getMessage(), e);
+        }
+    }
+
+    /** A field access: the object whose field it is (null for a static one) and the field. */
+    private static final class FieldRef {
+        final Object target;
+        final Field field;
+        final String what;
+
+        FieldRef(Object target, Field field, String what) {
+            this.target = target;
+            this.field = field;
+            this.what = what;
+        }
+    }
+
+    private FieldRef field(String cmd, String owner, String name) throws KesException {
+        Arg arg = Arg.of(owner, handles, cmd);
+        if (arg.kind == Arg.Kind.NULL) {
+            throw new KesException(cmd, "cannot reach field '" + name + "' of null");
+        }
+        boolean isStatic = arg.kind == Arg.Kind.TEXT || arg.object instanceof Class;
+        Class<?> type = isStatic ? classArg(cmd, owner) : arg.object.getClass();
+        Field f = name == null ? null : Members.of(type).field(name);
+        if (f == null) {
+            throw new KesException(cmd, "no field '" + name + "' in " + Types.name(type));
+        }
+        String what = "field '" + name + "' of " + Types.name(type);
+        boolean fieldIsStatic = Modifier.isStatic(f.getModifiers());
+        if (isStatic && !fieldIsStatic) {
+            throw new KesException(cmd, what + " is not static; name an object");
+        }
+        return new FieldRef(fieldIsStatic ? null : arg.object, f, what);
+    }
+
+    private String get(String cmd, String[] a, Last state) throws Exception {
+        FieldRef ref = field(cmd, a[1], a[2]);
+        try {
+            return result(ref.field.get(ref.target), state);
+        } catch (IllegalAccessException e) {
+            throw new KesException(cmd, "cannot read " + ref.what + ": " + e.getMessage(), e);
+        }
+    }
+
+    private String set(String cmd, String[] a) throws Exception {
+        FieldRef ref = field(cmd, a[1], a[2]);
+        if (Modifier.isFinal(ref.field.getModifiers())) {
+            throw new KesException(cmd, ref.what + " is final");
+        }
+        Arg value = Arg.of(a[3], handles, cmd);
+        Object converted = Convert.to(value, ref.field.getType(), types);
+        if (converted == Convert.NO) {
+            throw new KesException(cmd, "cannot convert " + value.describe() + " to "
+                    + Types.name(ref.field.getType()) + " for " + ref.what);
+        }
+        try {
+            ref.field.set(ref.target, converted);
+        } catch (IllegalAccessException e) {
+            throw new KesException(cmd, "cannot write " + ref.what + ": " + e.getMessage(), e);
+        }
+        return "";
+    }
+
+    /** A class named by text, or the class behind a handle to a Class object. */
+    private Class<?> classArg(String cmd, String text) throws KesException {
+        Arg arg = Arg.of(text, handles, cmd);
+        if (arg.kind == Arg.Kind.NULL) {
+            throw new KesException(cmd, "no class given");
+        }
+        if (arg.kind == Arg.Kind.HANDLE) {
+            if (arg.object instanceof Class) {
+                return (Class<?>) arg.object;
+            }
+            throw new KesException(cmd, arg.text + " is not a class");
+        }
+        Class<?> type = types.classNamed(text.trim());
+        if (type == null) {
+            throw new KesException(cmd, "no class '" + text + "'");
+        }
+        return type;
+    }
+
+    private Class<?> typeArg(String cmd, String text) throws KesException {
+        if (text != null && Handles.isHandle(text)) {
+            return classArg(cmd, text);
+        }
+        Class<?> type = text == null ? null : types.type(text);
+        if (type == null || type == void.class) {
+            throw new KesException(cmd, "no type " + (text == null ? NULL : Arg.quote(text)));
+        }
+        return type;
+    }
+
+    // --- arrays, collections and maps
+
+    private String box(String cmd, String[] a) throws Exception {
+        Class<?> type = typeArg(cmd, a[1]);
+        Arg value = Arg.of(a[2], handles, cmd);
+        if (value.kind == Arg.Kind.NULL) {
+            throw new KesException(cmd, "cannot box null");
+        }
+        Object converted = Convert.to(value, type, types);
+        if (converted == Convert.NO) {
+            throw new KesException(cmd, "cannot convert " + value.describe() + " to " + Types.name(type));
+        }
+        return handles.register(converted);
+    }
+
+    private String newArray(String cmd, String[] a) throws Exception {
+        Class<?> type = typeArg(cmd, a[1]);
+        int[] lengths = new int[a.length - 2];
+        for (int i = 0; i < lengths.length; i++) {
+            lengths[i] = index(cmd, "length", Arg.of(a[i + 2], handles, cmd));
+        }
+        return handles.register(Array.newInstance(type, lengths));
+    }
+
+    private String array(String cmd, String[] a) throws Exception {
+        Class<?> type = typeArg(cmd, a[1]);
+        Object array = Array.newInstance(type, a.length - 2);
+        for (int i = 2; i < a.length; i++) {
+            Arg value = Arg.of(a[i], handles, cmd);
+            Object converted = Convert.to(value, type, types);
+            if (converted == Convert.NO) {
+                throw new KesException(cmd, "cannot convert " + value.describe() + " to " + Types.name(type)
+                        + " (value " + (i - 1) + ")");
+            }
+            Array.set(array, i - 2, converted);
+        }
+        return handles.register(array);
+    }
+
+    private Object container(String cmd, String text) throws KesException {
+        Arg arg = Arg.of(text, handles, cmd);
+        if (arg.kind == Arg.Kind.NULL) {
+            throw new KesException(cmd, "the container is null");
+        }
+        return arg.object;
+    }
+
+    private String length(String cmd, String[] a) throws Exception {
+        Object x = container(cmd, a[1]);
+        if (x.getClass().isArray()) {
+            return Integer.toString(Array.getLength(x));
+        }
+        if (x instanceof Collection) {
+            return Integer.toString(((Collection<?>) x).size());
+        }
+        if (x instanceof Map) {
+            return Integer.toString(((Map<?, ?>) x).size());
+        }
+        if (x instanceof CharSequence) {
+            return Integer.toString(((CharSequence) x).length());
+        }
+        throw new KesException(cmd, Types.name(x.getClass()) + " has no length");
+    }
+
+    private String item(String cmd, String[] a, Last state) throws Exception {
+        Object x = container(cmd, a[1]);
+        Arg key = Arg.of(a[2], handles, cmd);
+        if (x instanceof Map) {
+            return result(((Map<?, ?>) x).get(key.object), state);
+        }
+        if (x.getClass().isArray()) {
+            return result(Array.get(x, index(cmd, "index", key)), state);
+        }
+        if (x instanceof List) {
+            return result(((List<?>) x).get(index(cmd, "index", key)), state);
+        }
+        if (x instanceof Iterable) {
+            int index = index(cmd, "index", key);
+            int i = 0;
+            Iterator<?> it = ((Iterable<?>) x).iterator();
+            while (it.hasNext()) {
+                Object element = it.next();
+                if (i++ == index) {
+                    return result(element, state);
+                }
+            }
+            throw new IndexOutOfBoundsException("Index " + index + " out of bounds for length " + i);
+        }
+        if (x instanceof CharSequence) {
+            return result(((CharSequence) x).charAt(index(cmd, "index", key)), state);
+        }
+        throw new KesException(cmd, Types.name(x.getClass()) + " has no items");
+    }
+
+    @SuppressWarnings("unchecked")
+    private String setItem(String cmd, String[] a) throws Exception {
+        Object x = container(cmd, a[1]);
+        Arg key = Arg.of(a[2], handles, cmd);
+        Arg value = Arg.of(a[3], handles, cmd);
+        if (x instanceof Map) {
+            ((Map<Object, Object>) x).put(key.object, value.object);
+        } else if (x instanceof List) {
+            ((List<Object>) x).set(index(cmd, "index", key), value.object);
+        } else if (x.getClass().isArray()) {
+            int index = index(cmd, "index", key);
+            Class<?> type = x.getClass().getComponentType();
+            Object converted = Convert.to(value, type, types);
+            if (converted == Convert.NO) {
+                throw new KesException(cmd, "cannot convert " + value.describe() + " to " + Types.name(type)
+                        + " for " + Types.name(x.getClass()));
+            }
+            Array.set(x, index, converted);
+        } else {
+            throw new KesException(cmd, "cannot set items of " + Types.name(x.getClass()));
+        }
+        return "";
+    }
+
+    private int index(String cmd, String what, Arg arg) throws KesException {
+        Object n = Convert.to(arg, int.class, types);
+        if (n == Convert.NO) {
+            throw new KesException(cmd, what + " " + arg.describe() + " is not a whole number");
+        }
+        return (Integer) n;
+    }
+
+    // --- handles and what the last call left
+
+    private String release(String cmd, String[] a) throws KesException {
+        // Check every handle first so that a bad one releases none.
+        for (int i = 1; i < a.length; i++) {
+            Arg arg = Arg.of(a[i], handles, cmd);
+            if (arg.kind != Arg.Kind.HANDLE) {
+                throw new KesException(cmd, arg.describe() + " is not a handle");
+            }
+        }
+        for (int i = 1; i < a.length; i++) {
+            handles.release(a[i]);
+        }
+        return "";
+    }
+
+    private String exception(String cmd, String[] a, Last state) throws KesException {
+        String part = a.length > 1 && a[1] != null ? a[1].trim().toLowerCase(Locale.ROOT) : "text";
+        Throwable t = state.exception;
+        switch (part) {
+            case "text":
+                return t == null ? "" : t.getMessage() == null
+                        ? t.getClass().getName() : t.getClass().getName() + ": " + t.getMessage();
+            case "class":
+                return t == null ? "" : t.getClass().getName();
+            case "message":
+                return t == null || t.getMessage() == null ? "" : t.getMessage();
+            case "object":
+                return t == null ? "" : handles.register(t);
+            case "clear":
+                state.exception = null;
+                return "";
+            default:
+                throw new KesException(cmd, "unknown part " + Arg.quote(a[1])
+                        + "; the parts are text, class, message, object, clear");
+        }
+    }
+
+    // --- results
+
+    private String result(Overloads.Choice choice, Object value, Last state) {
+        return choice.target.isVoid ? "" : result(value, state);
+    }
+
+    private String result(Object value, Last state) {
+        if (value == null) {
+            state.wasNull = true;
+            return "";
+        }
+        Class<?> type = value.getClass();
+        if (type == String.class) {
+            return (String) value;
+        }
+        if (type == Boolean.class) {
+            return (Boolean) value ? "1" : "0";
+        }
+        if (type == Integer.class || type == Long.class || type == Double.class || type == Float.class
+                || type == Short.class || type == Byte.class || type == Character.class
+                || type == BigInteger.class || type == BigDecimal.class) {
+            return value.toString();
+        }
+        return handles.register(value);
+    }
+
+    private static Exception thrown(Throwable t) {
+        if (t instanceof Exception) {
+            return (Exception) t;
+        }
+        if (t instanceof Error) {
+            throw (Error) t;
+        }
+        return new Exception(t);
+    }
+
+    /**
+     * A member name as Rexx writes it: {@code remove}, or with parameter
+     * types to pick one overload outright, {@code remove(int)}.
+     */
+    private static final class Member {
+        final String name;
+        final String[] parameters;
+
+        private Member(String name, String[] parameters) {
+            this.name = name;
+            this.parameters = parameters;
+        }
+
+        static Member of(String cmd, String text) throws KesException {
+            if (text == null) {
+                throw new KesException(cmd, "no member name given");
+            }
+            String t = text.trim();
+            int open = t.indexOf('(');
+            if (open < 0 || !t.endsWith(")")) {
+                return new Member(t, null);
+            }
+            String inside = t.substring(open + 1, t.length() - 1).trim();
+            String[] parameters = inside.isEmpty() ? new String[0] : inside.split(",");
+            return new Member(t.substring(0, open).trim(), parameters);
+        }
+
+        List<Invocable> filter(String cmd, String what, List<Invocable> candidates) throws KesException {
+            if (parameters == null) {
+                return candidates;
+            }
+            List<Invocable> matching = new ArrayList<>();
+            for (Invocable c : candidates) {
+                if (c.parameters.length == parameters.length && matches(c)) {
+                    matching.add(c);
+                }
+            }
+            if (matching.isEmpty()) {
+                throw new KesException(cmd, "no " + what + "(" + String.join(",", parameters)
+                        + "); candidates: " + Overloads.list(candidates));
+            }
+            return matching;
+        }
+
+        private boolean matches(Invocable c) {
+            for (int i = 0; i < parameters.length; i++) {
+                if (!Types.denotes(parameters[i], c.parameters[i])) {
+                    return false;
+                }
+            }
+            return true;
+        }
     }
 }

@@ -12,10 +12,11 @@ public final class KesException extends Exception {
     private static final long serialVersionUID = 1L;
 
     public KesException(String command, String message) {
-        super("KES " + command + ": " + message, null, false, false);
+        this(command, message, null);
     }
 
     KesException(String command, String message, Throwable cause) {
-        super("KES " + command + ": " + message, cause, false, false);
+        super((command == null || command.isEmpty() ? "KES" : "KES " + command) + ": " + message,
+                cause, false, false);
     }
 }
