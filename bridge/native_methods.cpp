@@ -4,6 +4,7 @@
 #include "../rexxpkg/function_tables.h"
 #include "../rexxpkg/saa.h"
 #include "bridge_state.h"
+#include "image_cache.h"
 #include "jni_support.h"
 #include "signals.h"
 
@@ -121,9 +122,10 @@ struct RunOutcome {
     jstring result = nullptr;
 };
 
-// The run behind both jniRexxStart and the Java API's status-reporting run.
-// False when bad input was refused with a Java exception.
-bool runRexx(JNIEnv* env, jobject self, jstring source, jobjectArray args, RunOutcome& out) {
+// The run behind both jniRexxStart and the Java API's status-reporting run,
+// which also reuses tokenised images. False when bad input was refused with
+// a Java exception.
+bool runRexx(JNIEnv* env, jobject self, jstring source, jobjectArray args, bool reuseImage, RunOutcome& out) {
     RunInput in;
     if (!prepareRun(env, source, args, in)) {
         return false;
@@ -144,6 +146,10 @@ bool runRexx(JNIEnv* env, jobject self, jstring source, jobjectArray args, RunOu
     active.callMethod = callMethod;
 
     RXSTRING instore[2] = {{in.sourceLength, in.source.get()}, {0, nullptr}};
+    const TokenisedImage cached = reuseImage ? findImage(in.source.get(), in.sourceLength) : nullptr;
+    if (cached) {
+        instore[1] = {cached->size(), const_cast<char*>(cached->data())};
+    }
     RXSTRING result{0, nullptr};
     SHORT returnCode = 0;
     out.rc = RexxStart(static_cast<LONG>(in.count), in.count > 0 ? in.args() : nullptr, "Kestrane", instore,
@@ -151,7 +157,12 @@ bool runRexx(JNIEnv* env, jobject self, jstring source, jobjectArray args, RunOu
 
     active = before;
     leaveReginaToJava();
-    RexxMemory image = RexxMemory::adopt(instore[1].strptr);
+    if (!cached) {
+        RexxMemory image = RexxMemory::adopt(instore[1].strptr);
+        if (reuseImage && out.rc == 0 && image) {
+            keepImage(in.source.get(), in.sourceLength, image.get(), instore[1].strlength);
+        }
+    }
     RexxMemory resultBlock = RexxMemory::adopt(result.strptr);
 
     if (out.rc != 0 || result.strptr == nullptr) {
@@ -192,7 +203,7 @@ JNIEXPORT jstring JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxSt
                                                                                    jstring source,
                                                                                    jobjectArray args) {
     RunOutcome out;
-    if (!runRexx(env, self, source, args, out)) {
+    if (!runRexx(env, self, source, args, false, out)) {
         return nullptr;
     }
     return out.result;
@@ -223,7 +234,7 @@ JNIEXPORT jstring JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxRu
         return nullptr;
     }
     RunOutcome out;
-    if (!runRexx(env, self, source, args, out)) {
+    if (!runRexx(env, self, source, args, true, out)) {
         return nullptr;
     }
     const jint report[2] = {static_cast<jint>(static_cast<LONG>(out.rc)), out.hasResult ? 1 : 0};

@@ -99,8 +99,12 @@ void enterReginaFromJava() {
 }
 
 void leaveReginaToJava() {
+    // Regina installs its HUP/INT/TERM handler only on a thread's first
+    // call, which enterReginaFromJava has dealt with; a run itself touches
+    // SIGPIPE alone (ADDRESS SYSTEM), so one look per run suffices.
     if (hostReady.load(std::memory_order_acquire)) {
-        putBackHostHandlers(kGuardedSignals, sizeof kGuardedSignals / sizeof kGuardedSignals[0]);
+        constexpr int kRunSignals[] = {SIGPIPE};
+        putBackHostHandlers(kRunSignals, 1);
     }
 }
 

@@ -1,0 +1,43 @@
+#include "image_cache.h"
+
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+namespace kes {
+
+namespace {
+
+// Scripts of a program are few; a program that makes up new source for
+// every run would only fill the cache, so past these bounds nothing more is
+// kept and such runs parse as before.
+constexpr std::size_t kMaxImages = 512;
+constexpr std::size_t kMaxBytes = 64u << 20;
+
+std::shared_mutex lock;
+std::unordered_map<std::string, TokenisedImage> images;  // guarded by lock
+std::size_t bytesKept = 0;                               // guarded by lock
+
+}  // namespace
+
+TokenisedImage findImage(const char* source, std::size_t length) {
+    thread_local std::string key;
+    key.assign(source, length);
+    std::shared_lock<std::shared_mutex> reading(lock);
+    auto it = images.find(key);
+    return it == images.end() ? nullptr : it->second;
+}
+
+void keepImage(const char* source, std::size_t length, const char* image, std::size_t imageLength) {
+    std::unique_lock<std::shared_mutex> writing(lock);
+    if (images.size() >= kMaxImages || bytesKept + length + imageLength > kMaxBytes) {
+        return;
+    }
+    auto [it, added] = images.try_emplace(std::string(source, length), nullptr);
+    if (added) {
+        it->second = std::make_shared<const std::string>(image, imageLength);
+        bytesKept += length + imageLength;
+    }
+}
+
+}  // namespace kes
