@@ -1,0 +1,114 @@
+package com.ostvik.kes.engines.rexx.commands;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
+import java.util.concurrent.TimeUnit;
+
+import org.junit.jupiter.api.Tag;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.Timeout;
+
+import com.ostvik.kes.engines.rexx.Rexx;
+
+/**
+ * The command set as the default handler of Rexx run from Java, through the
+ * real library and interpreter: handles cross Java threads, failures come
+ * back to Rexx as error 40 with the exception readable, and a handler of the
+ * program's own can hand its objects to the command set.
+ */
+@Tag("native")
+class JavaFirstTest {
+    private static final Rexx REXX = Rexx.create();
+
+    private static String run(String source, String... args) throws Exception {
+        return REXX.run(source, args);
+    }
+
+    @Test
+    void theDefaultHandlerIsTheCommandSet() throws Exception {
+        assertTrue(REXX.handler() instanceof CommandSet);
+        assertEquals("7 2147483647", run("return KES('static', 'java.lang.Math', 'max', 3, 7)"
+                + " KES('get', 'java.lang.Integer', 'MAX_VALUE')"));
+    }
+
+    @Test
+    @Timeout(60)
+    void aHandleMadeOnOneThreadWorksOnAnother() throws Exception {
+        ExecutorService a = Executors.newSingleThreadExecutor();
+        ExecutorService b = Executors.newSingleThreadExecutor();
+        try {
+            String list = a.submit(() -> run("list = KES('new', 'java.util.ArrayList');"
+                    + " call KES 'invoke', list, 'add', 'from A'; return list")).get();
+            String size = b.submit(() -> run("parse arg list; call KES 'invoke', list, 'add', 'from B';"
+                    + " return KES('invoke', list, 'size') KES('item', list, 1)", list)).get();
+            assertEquals("2 from B", size);
+            String released = a.submit(() -> run("parse arg list; call KES 'release', list;"
+                    + " signal on syntax; call KES 'length', list; return 'still there';"
+                    + " syntax: return rc KES('exception', 'message')", list)).get();
+            assertEquals("40 KES length: unknown or released handle '" + list + "'", released);
+        } finally {
+            a.shutdown();
+            b.shutdown();
+        }
+    }
+
+    @Test
+    void aJavaExceptionFailsTheCallWithError40AndIsReadable() throws Exception {
+        assertEquals("40 java.lang.NumberFormatException|For input string: \"x\"",
+                run("signal on syntax; x = KES('static', 'java.lang.Integer', 'parseInt', 'x'); return 'no';"
+                        + " syntax: return rc KES('exception', 'class')'|'KES('exception', 'message')"));
+    }
+
+    @Test
+    void nullAndVoidNeverRaiseError44() throws Exception {
+        assertEquals("[][1][][0]", run("m = KES('new', 'java.util.HashMap');"
+                + " v = KES('invoke', m, 'get', 'none'); n = KES('wasNull');"
+                + " w = KES('invoke', m, 'clear'); return '['v']['n']['w']['KES('wasNull')']'"));
+    }
+
+    @Test
+    @Timeout(120)
+    void manyThreadsRunRexxAgainstOneCommandSet() throws Exception {
+        ExecutorService pool = Executors.newFixedThreadPool(6);
+        try {
+            String shared = run("return KES('new', 'java.util.concurrent.ConcurrentHashMap')");
+            List<Future<String>> results = new ArrayList<>();
+            for (int t = 0; t < 6; t++) {
+                String name = "t" + t;
+                results.add(pool.submit(() -> run(
+                        "parse arg map, name; do i = 1 to 200;"
+                                + " sb = KES('new', 'java.lang.StringBuilder', name);"
+                                + " call KES 'release', KES('invoke', sb, 'append', i);"
+                                + " if KES('invoke', sb, 'toString') \\== name || i then return 'mixed up at' i;"
+                                + " call KES 'setItem', map, name, i; call KES 'release', sb; end;"
+                                + " return KES('item', map, name)", shared, name)));
+            }
+            for (Future<String> f : results) {
+                assertEquals("200", f.get());
+            }
+            assertEquals("6", run("parse arg map; return KES('length', map)", shared));
+        } finally {
+            pool.shutdown();
+            pool.awaitTermination(10, TimeUnit.SECONDS);
+        }
+    }
+
+    @Test
+    void aHandlerOfItsOwnSharesObjectsWithTheCommandSet() throws Exception {
+        CommandSet commands = new CommandSet();
+        Rexx custom = Rexx.withHandler(args -> {
+            if (args.length > 0 && "today".equals(args[0])) {
+                return commands.toRexx(java.time.LocalDate.of(2024, 2, 29));
+            }
+            return commands.handle(args);
+        });
+        assertEquals("2024-02-29 60", custom.run("d = KES('today'); return KES('invoke', d, 'toString')"
+                + " KES('invoke', d, 'getDayOfYear')"));
+    }
+}

@@ -1,0 +1,29 @@
+package com.ostvik.kes.engines.rexx.commands;
+
+import static org.junit.jupiter.api.Assertions.assertThrows;
+
+/** A command set under test, called the way the gateway calls it. */
+final class Kes {
+    final CommandSet set;
+
+    Kes() {
+        this(new CommandSet());
+    }
+
+    Kes(CommandSet set) {
+        this.set = set;
+    }
+
+    String call(String... args) throws Exception {
+        return set.handle(args);
+    }
+
+    /** The message of the KesException that the call must throw. */
+    String refusal(String... args) {
+        return assertThrows(KesException.class, () -> set.handle(args)).getMessage();
+    }
+
+    Object object(String handle) throws KesException {
+        return set.toJava(handle);
+    }
+}
