@@ -8,24 +8,33 @@ constexpr char16_t kReplacement = 0xFFFD;
 
 inline bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-// Whether `b2` can follow the 3-byte lead `b1` as the start of a sequence
-// Java would go on reading (it rejects E0's overlong forms here, not the
-// surrogate range of ED, which it rejects only once all three bytes are in).
-inline bool validSecondOf3(unsigned char b1, unsigned char b2) {
-    return isContinuation(b2) && !(b1 == 0xE0 && b2 < 0xA0);
-}
-
-inline bool validSecondOf4(unsigned char b1, unsigned char b2) {
+// Whether `b2` can follow the lead `b1` in a sequence Java would go on
+// reading. It rejects the overlong and out-of-range forms here, at the
+// second byte, but not the surrogate range of ED, which it rejects only
+// once all three bytes are in.
+inline bool validSecond(unsigned char b1, unsigned char b2) {
     if (!isContinuation(b2)) {
         return false;
     }
-    if (b1 == 0xF0) {
-        return b2 >= 0x90;
+    switch (b1) {
+        case 0xE0: return b2 >= 0xA0;
+        case 0xF0: return b2 >= 0x90;
+        case 0xF4: return b2 < 0x90;
+        default: return true;
     }
-    if (b1 == 0xF4) {
-        return b2 < 0x90;
+}
+
+// How many bytes, up to `need`, begin a well-formed sequence at `p`. A
+// malformed sequence is replaced by one U+FFFD for this many bytes.
+inline std::size_t wellFormedPrefix(const unsigned char* p, std::size_t left, std::size_t need) {
+    if (left < 2 || !validSecond(p[0], p[1])) {
+        return 1;
     }
-    return true;
+    std::size_t n = 2;
+    while (n < need && n < left && isContinuation(p[n])) {
+        ++n;
+    }
+    return n;
 }
 
 // A modified-UTF-8 surrogate pair: ED A0-AF xx ED B0-BF xx.
@@ -64,56 +73,30 @@ void utf8ToUtf16(const char* bytes, std::size_t length, std::u16string& out) {
         } else if (b1 == 0xC0 && left >= 2 && p[1] == 0x80) {
             out.push_back(u'\0');
             p += 2;
-        } else if (b1 >= 0xC2 && b1 <= 0xDF) {
-            if (left >= 2 && isContinuation(p[1])) {
+        } else if (isEncodedSurrogatePair(p, left)) {
+            out.push_back(decode3(p));
+            out.push_back(decode3(p + 3));
+            p += 6;
+        } else if (b1 >= 0xC2 && b1 <= 0xF4) {
+            const std::size_t need = b1 < 0xE0 ? 2 : b1 < 0xF0 ? 3 : 4;
+            const std::size_t n = wellFormedPrefix(p, left, need);
+            if (n < need) {
+                out.push_back(kReplacement);
+            } else if (need == 2) {
                 out.push_back(static_cast<char16_t>(((b1 & 0x1F) << 6) | (p[1] & 0x3F)));
-                p += 2;
+            } else if (need == 3) {
+                const char16_t c = decode3(p);
+                // A lone encoded surrogate is malformed as a whole.
+                out.push_back((c >= 0xD800 && c <= 0xDFFF) ? kReplacement : c);
             } else {
-                out.push_back(kReplacement);
-                p += 1;
+                const char32_t v = ((static_cast<char32_t>(b1 & 0x07) << 18) |
+                                    (static_cast<char32_t>(p[1] & 0x3F) << 12) |
+                                    (static_cast<char32_t>(p[2] & 0x3F) << 6) | (p[3] & 0x3F)) -
+                                   0x10000;
+                out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+                out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
             }
-        } else if (b1 >= 0xE0 && b1 <= 0xEF) {
-            if (isEncodedSurrogatePair(p, left)) {
-                out.push_back(decode3(p));
-                out.push_back(decode3(p + 3));
-                p += 6;
-            } else if (left >= 2 && validSecondOf3(b1, p[1])) {
-                if (left >= 3 && isContinuation(p[2])) {
-                    const char16_t c = decode3(p);
-                    // A lone encoded surrogate is malformed as a whole.
-                    out.push_back((c >= 0xD800 && c <= 0xDFFF) ? kReplacement : c);
-                    p += 3;
-                } else {
-                    out.push_back(kReplacement);
-                    p += 2;
-                }
-            } else {
-                out.push_back(kReplacement);
-                p += 1;
-            }
-        } else if (b1 >= 0xF0 && b1 <= 0xF4) {
-            if (left >= 2 && validSecondOf4(b1, p[1])) {
-                if (left >= 3 && isContinuation(p[2])) {
-                    if (left >= 4 && isContinuation(p[3])) {
-                        const char32_t cp = (static_cast<char32_t>(b1 & 0x07) << 18) |
-                                            (static_cast<char32_t>(p[1] & 0x3F) << 12) |
-                                            (static_cast<char32_t>(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-                        const char32_t v = cp - 0x10000;
-                        out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-                        out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-                        p += 4;
-                    } else {
-                        out.push_back(kReplacement);
-                        p += 3;
-                    }
-                } else {
-                    out.push_back(kReplacement);
-                    p += 2;
-                }
-            } else {
-                out.push_back(kReplacement);
-                p += 1;
-            }
+            p += n;
         } else {
             // A stray continuation byte, C0/C1 overlongs, F5-FF.
             out.push_back(kReplacement);

@@ -67,35 +67,35 @@ void setCount(const char* stem, unsigned count) {
     setElement(stem, 0, text);
 }
 
-}  // namespace
-
-extern "C" APIRET APIENTRY KESQUERYALLFUNCTIONS(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-    using namespace kes;
+// Lists the rows of packageFunctionTable that `listed` accepts into the
+// stem, numbered from 1 without gaps; element 0, the count, goes last.
+template <typename Filter>
+APIRET listFunctions(const char* function, ULONG argc, PRXSTRING argv, PRXSTRING result, Filter listed) {
+    char defaultStem[64];
+    std::snprintf(defaultStem, sizeof defaultStem, "%s.", function);
     char stem[kBufferSize];
-    if (!chooseStem("KesQueryAllFunctions", "KesQueryAllFunctions.", argc, argv, stem)) {
-        return fail(result, "-999", nullptr);
-    }
-    unsigned number = 0;
-    for (const FunctionRow& f : packageFunctionTable) {
-        setElement(stem, ++number, f.name);
-    }
-    setCount(stem, number);
-    return answer(result, "0");
-}
-
-extern "C" APIRET APIENTRY KESQUERYREGISTEREDFUNCTIONS(PCSZ, ULONG argc, PRXSTRING argv, PCSZ,
-                                                       PRXSTRING result) {
-    using namespace kes;
-    char stem[kBufferSize];
-    if (!chooseStem("KesQueryRegisteredFunctions", "KesQueryRegisteredFunctions.", argc, argv, stem)) {
-        return fail(result, "-999", nullptr);
+    if (!chooseStem(function, defaultStem, argc, argv, stem)) {
+        return kes::fail(result, "-999", nullptr);
     }
     unsigned count = 0;
-    for (const FunctionRow& f : packageFunctionTable) {
-        if (RexxQueryFunction(f.name) == RXFUNC_OK) {
+    for (const kes::FunctionRow& f : kes::packageFunctionTable) {
+        if (listed(f)) {
             setElement(stem, ++count, f.name);
         }
     }
     setCount(stem, count);
-    return answer(result, "0");
+    return kes::answer(result, "0");
+}
+
+}  // namespace
+
+extern "C" APIRET APIENTRY KESQUERYALLFUNCTIONS(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+    // The whole table, whatever the interpreter has registered.
+    return listFunctions("KesQueryAllFunctions", argc, argv, result, [](const kes::FunctionRow&) { return true; });
+}
+
+extern "C" APIRET APIENTRY KESQUERYREGISTEREDFUNCTIONS(PCSZ, ULONG argc, PRXSTRING argv, PCSZ,
+                                                       PRXSTRING result) {
+    return listFunctions("KesQueryRegisteredFunctions", argc, argv, result,
+                         [](const kes::FunctionRow& f) { return RexxQueryFunction(f.name) == RXFUNC_OK; });
 }

@@ -136,6 +136,27 @@ protected:
         }
         return s;
     }
+    // Asks Java about each input and reports the first few disagreements.
+    template <typename Input, typename Ours>
+    static void expectSameAsJava(const std::vector<Input>& inputs, char verb, Ours ours) {
+        std::vector<std::string> requests;
+        for (const Input& in : inputs) {
+            requests.push_back(std::string(1, verb) + " " + hex(in));
+        }
+        const std::vector<std::string> answers = askJava(requests);
+        if (answers.empty()) {
+            GTEST_SKIP() << "no JDK to ask (KES_JAVA, KES_JAVAC)";
+        }
+        ASSERT_EQ(answers.size(), inputs.size());
+        int mismatches = 0;
+        for (std::size_t i = 0; i < inputs.size() && mismatches < 10; ++i) {
+            const std::string mine = hex(ours(inputs[i]));
+            if (mine != answers[i]) {
+                ADD_FAILURE() << "input " << hex(inputs[i]) << ": ours " << mine << ", Java " << answers[i];
+                ++mismatches;
+            }
+        }
+    }
     // Runs the oracle over `requests`, one answer a line.
     static std::vector<std::string> askJava(const std::vector<std::string>& requests) {
         const char* java = std::getenv("KES_JAVA");
@@ -189,23 +210,7 @@ TEST_F(AgainstJava, DecodesRandomBytesAlike) {
         }
         inputs.push_back(s);
     }
-    std::vector<std::string> requests;
-    for (const std::string& s : inputs) {
-        requests.push_back("D " + hex(s));
-    }
-    const std::vector<std::string> answers = askJava(requests);
-    if (answers.empty()) {
-        GTEST_SKIP() << "no JDK to ask (KES_JAVA, KES_JAVAC)";
-    }
-    ASSERT_EQ(answers.size(), inputs.size());
-    int mismatches = 0;
-    for (std::size_t i = 0; i < inputs.size() && mismatches < 10; ++i) {
-        if (hex(decode(inputs[i])) != answers[i]) {
-            ADD_FAILURE() << "bytes " << hex(inputs[i]) << ": ours " << hex(decode(inputs[i])) << ", Java "
-                          << answers[i];
-            ++mismatches;
-        }
-    }
+    expectSameAsJava(inputs, 'D', decode);
 }
 
 TEST_F(AgainstJava, EncodesRandomUnitsAlike) {
@@ -219,21 +224,5 @@ TEST_F(AgainstJava, EncodesRandomUnitsAlike) {
             u = pool[rng() % pool.size()];
         }
     }
-    std::vector<std::string> requests;
-    for (const std::u16string& s : inputs) {
-        requests.push_back("E " + hex(s));
-    }
-    const std::vector<std::string> answers = askJava(requests);
-    if (answers.empty()) {
-        GTEST_SKIP() << "no JDK to ask (KES_JAVA, KES_JAVAC)";
-    }
-    ASSERT_EQ(answers.size(), inputs.size());
-    int mismatches = 0;
-    for (std::size_t i = 0; i < inputs.size() && mismatches < 10; ++i) {
-        if (hex(encode(inputs[i])) != answers[i]) {
-            ADD_FAILURE() << "units " << hex(inputs[i]) << ": ours " << hex(encode(inputs[i])) << ", Java "
-                          << answers[i];
-            ++mismatches;
-        }
-    }
+    expectSameAsJava(inputs, 'E', encode);
 }
