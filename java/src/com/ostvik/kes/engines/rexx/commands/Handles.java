@@ -29,7 +29,7 @@ public final class Handles {
 
     /** Whether {@code text} has the form of a handle, issued or not. */
     public static boolean isHandle(String text) {
-        return text != null && id(text) > 0;
+        return id(text) >= 0;
     }
 
     /** The object behind a handle, or null when it was never issued here or is released. */
@@ -71,23 +71,27 @@ public final class Handles {
         return objects.size();
     }
 
-    /** The id of a handle-shaped text, else 0. The type suffix is optional. */
+    /**
+     * The id of a handle-shaped text, else -1. The type suffix is optional.
+     * Id 0 has the shape but is never issued, so it is refused rather than
+     * read as plain text.
+     */
     private static long id(String text) {
         if (text == null || !text.startsWith(PREFIX)) {
-            return 0;
+            return -1;
         }
         int end = text.indexOf(':', PREFIX.length());
         if (end < 0) {
             end = text.length();
         }
         if (end == PREFIX.length() || end - PREFIX.length() > 18) {
-            return 0;
+            return -1;
         }
         long id = 0;
         for (int i = PREFIX.length(); i < end; i++) {
             char c = text.charAt(i);
             if (c < '0' || c > '9') {
-                return 0;
+                return -1;
             }
             id = id * 10 + (c - '0');
         }
