@@ -1,0 +1,92 @@
+package com.ostvik.kes.engines.rexx;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.atomic.AtomicReference;
+
+import org.junit.jupiter.api.Test;
+
+/**
+ * Rexx → Java → Rexx → Java: a run started from inside a KES call must put
+ * the outer binding back, so the outer script's next KES reaches the outer
+ * handler again.
+ */
+class NestingTest {
+    private static final String OUTER =
+        "a = KES('before'); b = KES('nest'); c = KES('after'); return a '/' b '/' c '/' KesInvokedBy()";
+
+    @Test
+    void outerBindingIsIntactAfterTheInnerRunReturns() {
+        Rexx inner = Rexx.withHandler(a -> "inner:" + a[0]);
+        Rexx outer = Rexx.withHandler(a -> a[0].equals("nest")
+            ? inner.run("x = KES('in1'); y = KES('in2'); return x y")
+            : "outer:" + a[0]);
+        assertEquals("outer:before / inner:in1 inner:in2 / outer:after / 1", outer.run(OUTER));
+    }
+
+    @Test
+    void rawNativeMethodsNestTheSameWay() {
+        RexxAndJava inner = new RexxAndJava(a -> "inner:" + a[0]);
+        RexxAndJava outer = new RexxAndJava(a -> a[0].equals("nest")
+            ? inner.jniRexxStart("return KES('in')", null)
+            : "outer:" + a[0]);
+        outer.jniRegisterKES();
+        assertEquals("outer:before / inner:in / outer:after / 1", outer.jniRexxStart(OUTER, null));
+        // After the outermost return the thread holds no binding that a later run could trip on.
+        assertEquals("inner:again", inner.jniRexxStart("return KES('again')", null));
+    }
+
+    /** Each level nests one more run on the same object; every level sees its own depth after its child returns. */
+    @Test
+    void deepNestingOnOneObject() {
+        AtomicReference<Rexx> self = new AtomicReference<>();
+        Rexx rexx = Rexx.withHandler(a -> {
+            int depth = Integer.parseInt(a[1]);
+            if (a[0].equals("down") && depth > 0) {
+                return self.get().run(
+                    "r = KES('down', arg(1) - 1); return r KES('mark', arg(1))", Integer.toString(depth));
+            }
+            return "d" + depth;
+        });
+        self.set(rexx);
+        assertEquals("d0 d1 d2 d3 d4 d5 d6 d7 d8", rexx.run("return KES('down', 8)"));
+    }
+
+    /** A failing inner run surfaces in the handler as RexxException; the outer script carries on. */
+    @Test
+    void innerFailureDoesNotDisturbTheOuterRun() {
+        Rexx inner = Rexx.withHandler(a -> "inner");
+        Rexx outer = Rexx.withHandler(a -> {
+            if (a[0].equals("nest")) {
+                try {
+                    return "unexpected " + inner.run("x = KES(); return 1 + 'a'");
+                } catch (RexxException e) {
+                    return "caught" + e.returnCode();
+                }
+            }
+            return "outer:" + a[0];
+        });
+        assertEquals("outer:before / caught-41 / outer:after / 1", outer.run(OUTER));
+    }
+
+    /** An uncaught inner failure fails the outer KES call with error 40, and the outer object stays usable. */
+    @Test
+    void innerFailureUncaughtFailsTheOuterCall() {
+        Rexx inner = Rexx.withHandler(a -> "inner");
+        Rexx outer = Rexx.withHandler(a -> a[0].equals("nest") ? inner.run("return 5/0") : "outer:" + a[0]);
+        RexxException e = org.junit.jupiter.api.Assertions.assertThrows(RexxException.class, () -> outer.run(OUTER));
+        assertEquals(-40, e.returnCode());
+        assertEquals("outer:x", outer.run("return KES('x')"));
+    }
+
+    /** A run on another thread, started and awaited inside a KES call, binds that thread only. */
+    @Test
+    void runOnAnotherThreadInsideKes() {
+        Rexx other = Rexx.withHandler(a -> "other:" + a[0] + ":" + Thread.currentThread().getName());
+        Rexx outer = Rexx.withHandler(a -> a[0].equals("nest")
+            ? CompletableFuture.supplyAsync(() -> other.run("return KES('in')")).join().replaceAll(":[^:]*$", "")
+            : "outer:" + a[0]);
+        assertEquals("outer:before / other:in / outer:after / 1", outer.run(OUTER));
+    }
+}

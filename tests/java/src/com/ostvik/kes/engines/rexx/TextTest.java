@@ -1,0 +1,96 @@
+package com.ostvik.kes.engines.rexx;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+
+import java.nio.charset.StandardCharsets;
+import java.util.stream.Stream;
+
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.MethodSource;
+
+/**
+ * Text crosses as standard UTF-8 both ways: Rexx sees the bytes the JDK's
+ * own encoder makes (one 4-byte sequence for a supplementary character, a
+ * single 00 for U+0000), and Java gets back exactly the string it sent.
+ */
+class TextTest {
+    static Stream<String> texts() {
+        return Stream.of(
+            "plain ascii",
+            "",
+            "caf\u00e9 \u00fcber \u00df",
+            "\u20ac \u4e2d\u6587 \u0416",
+            "\ud83d\ude00 \ud800\udc00 \udbff\udfff",
+            "a\u0000b",
+            "\u0000",
+            "\u0000\ud83d\ude00\u0000",
+            "\u007f\u0080\u07ff\u0800\uffff",
+            "mixed \u00e9\u0000\u20ac\ud83c\udf0d end");
+    }
+
+    static Stream<String> textsWithoutNul() {
+        return texts().filter(t -> t.indexOf('\u0000') < 0);
+    }
+
+    /** A 00 byte in source is Regina's syntax error, reported like any other. */
+    @org.junit.jupiter.api.Test
+    void nulInSourceIsAnOrdinaryFailedRun() {
+        Rexx rexx = Rexx.withHandler(a -> "unused");
+        RexxException e = org.junit.jupiter.api.Assertions.assertThrows(RexxException.class,
+            () -> rexx.run("return 'a\u0000b'"));
+        assertEquals(-6, e.returnCode());
+        assertEquals("a\u0000b", rexx.run("return 'a'||'00'x||'b'"));
+    }
+
+    private static String hex(String s) {
+        StringBuilder sb = new StringBuilder();
+        for (byte b : s.getBytes(StandardCharsets.UTF_8)) {
+            sb.append(String.format("%02X", b & 0xff));
+        }
+        return sb.toString();
+    }
+
+    private static String rexxLiteral(String s) {
+        return "'" + s.replace("'", "''") + "'";
+    }
+
+    @ParameterizedTest
+    @MethodSource("texts")
+    void argumentsArriveAsUtf8AndComeBackUnchanged(String text) {
+        Rexx rexx = Rexx.withHandler(a -> "unused");
+        assertEquals(text.getBytes(StandardCharsets.UTF_8).length + " " + hex(text),
+            rexx.run("return length(arg(1)) c2x(arg(1))", text));
+        assertEquals(text, rexx.run("return arg(1)", text));
+        RexxAndJava bridge = new RexxAndJava(a -> "unused");
+        bridge.jniRegisterKES();
+        assertEquals(text, bridge.jniRexxStart("return arg(1)", new String[] {text}));
+    }
+
+    /** Regina's parser ends in-store source at a 00 byte, so source text is tried without one. */
+    @ParameterizedTest
+    @MethodSource("textsWithoutNul")
+    void sourceTextKeepsEveryCharacter(String text) {
+        Rexx rexx = Rexx.withHandler(a -> "unused");
+        assertEquals(hex(text), rexx.run("return c2x(" + rexxLiteral(text) + ")"));
+        assertEquals(text, rexx.run("return " + rexxLiteral(text)));
+        RexxAndJava bridge = new RexxAndJava(a -> "unused");
+        bridge.jniRegisterKES();
+        assertEquals(text, bridge.jniRexxStart("return " + rexxLiteral(text), null));
+    }
+
+    /** Rexx builds the text from hex itself, so the result's bytes owe nothing to the source conversion. */
+    @ParameterizedTest
+    @MethodSource("texts")
+    void resultMadeInRexxBecomesTheSameJavaString(String text) {
+        assertEquals(text, Rexx.withHandler(a -> "unused").run("return x2c(arg(1))", hex(text)));
+    }
+
+    /** Through KES and back: the handler sees the text, and what it answers reaches Rexx as UTF-8. */
+    @ParameterizedTest
+    @MethodSource("texts")
+    void throughKesBothWays(String text) {
+        Rexx rexx = Rexx.withHandler(a -> a[0].equals(text) ? "<" + a[0] + ">" : "mismatch: " + a[0]);
+        assertEquals("<" + text + ">", rexx.run("return KES(x2c(arg(1)))", hex(text)));
+        assertEquals(hex("<" + text + ">"), rexx.run("return c2x(KES(arg(1)))", text));
+    }
+}
