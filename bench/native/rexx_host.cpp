@@ -1,0 +1,138 @@
+// The Rexx side of the floors, in a host with nothing of Kestrane in it:
+//   noop LOOP.rexx CALLS REPS    the KES loop against a no-op external
+//                                function registered under the name KES
+//   start FILE RUNS REPS         RexxStart of in-store source, parsed each
+//                                run as jniRexxStart does, and from its image
+// Prints "RESULT name value" lines for bench/run.sh.
+#define INCL_REXXSAA
+#include <rexxsaa.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+// The least an external function can do and still answer a short result:
+// its first argument, in the buffer Regina supplies.
+APIRET APIENTRY noop(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+    if (argc < 1 || argv[0].strptr == nullptr || argv[0].strlength >= result->strlength) {
+        return 40;
+    }
+    std::memcpy(result->strptr, argv[0].strptr, argv[0].strlength);
+    result->strlength = argv[0].strlength;
+    return 0;
+}
+
+std::string readFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "rexx_host: cannot read %s\n", path);
+        std::exit(2);
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Run {
+    APIRET rc;
+    std::string result;
+};
+
+// One RexxStart; `image` is used when it holds one and filled when empty.
+Run start(std::string& source, const char* arg, RXSTRING& image, bool keepImage) {
+    RXSTRING args[1];
+    MAKERXSTRING(args[0], const_cast<char*>(arg), std::strlen(arg));
+    RXSTRING instore[2];
+    MAKERXSTRING(instore[0], &source[0], source.size());
+    instore[1] = image;
+    char buffer[256];
+    RXSTRING result;
+    MAKERXSTRING(result, buffer, sizeof buffer);
+    SHORT rc = 0;
+    Run run;
+    run.rc = RexxStart(1, args, "Kestrane", instore, nullptr, RXSUBROUTINE, nullptr, &rc, &result);
+    if (result.strptr != nullptr) {
+        run.result.assign(result.strptr, result.strlength);
+        if (result.strptr != buffer) {
+            RexxFreeMemory(result.strptr);
+        }
+    }
+    if (image.strptr == nullptr) {
+        if (keepImage) {
+            image = instore[1];
+        } else if (instore[1].strptr != nullptr) {
+            RexxFreeMemory(instore[1].strptr);
+        }
+    }
+    return run;
+}
+
+int noopLoop(const char* file, long calls, int reps) {
+    std::string source = readFile(file);
+    if (RexxRegisterFunctionExe("KES", noop) != 0) {
+        std::fprintf(stderr, "rexx_host: cannot register the no-op function\n");
+        return 1;
+    }
+    RXSTRING image{0, nullptr};
+    start(source, std::to_string(std::max(calls / 5, 1000L)).c_str(), image, true);
+    double best = 1e300;
+    const std::string n = std::to_string(calls);
+    for (int r = 0; r < reps; ++r) {
+        Run run = start(source, n.c_str(), image, true);
+        if (run.rc != 0 || run.result.compare(0, 3, "bad") == 0) {
+            std::fprintf(stderr, "rexx_host: the loop failed (%ld): %s\n", static_cast<long>(run.rc),
+                         run.result.c_str());
+            return 1;
+        }
+        best = std::min(best, std::strtod(run.result.c_str(), nullptr) * 1e9 / static_cast<double>(calls));
+    }
+    std::printf("RESULT noop_ns %.6g\n", best);
+    return 0;
+}
+
+double timeRuns(std::string& source, long runs, int reps, RXSTRING& image, bool keepImage) {
+    double best = 1e300;
+    for (int r = 0; r < reps; ++r) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (long i = 0; i < runs; ++i) {
+            Run run = start(source, "hello", image, keepImage);
+            if (run.rc != 0 || run.result != "hello") {
+                std::fprintf(stderr, "rexx_host: the trivial script failed\n");
+                std::exit(1);
+            }
+        }
+        const std::chrono::duration<double, std::micro> t = std::chrono::steady_clock::now() - t0;
+        best = std::min(best, t.count() / static_cast<double>(runs));
+    }
+    return best;
+}
+
+int startRuns(const char* file, long runs, int reps) {
+    std::string source = readFile(file);
+    RXSTRING none{0, nullptr};
+    timeRuns(source, runs / 5 + 100, 1, none, false);
+    std::printf("RESULT bare_start_us %.6g\n", timeRuns(source, runs, reps, none, false));
+    RXSTRING image{0, nullptr};
+    start(source, "hello", image, true);
+    std::printf("RESULT bare_image_us %.6g\n", timeRuns(source, runs, reps, image, true));
+    RexxFreeMemory(image.strptr);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "noop") == 0) {
+        return noopLoop(argv[2], std::atol(argv[3]), std::atoi(argv[4]));
+    }
+    if (argc == 5 && std::strcmp(argv[1], "start") == 0) {
+        return startRuns(argv[2], std::atol(argv[3]), std::atoi(argv[4]));
+    }
+    std::fprintf(stderr, "usage: rexx_host noop LOOP.rexx CALLS REPS | start FILE RUNS REPS\n");
+    return 2;
+}

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The benchmark, in one go: every figure, its reference and the target, as
+# one table. Not part of the tests; a few minutes with the defaults.
+#
+# usage: bench/run.sh [BUILD_DIR]        (default: build/)
+#
+#   KES_BENCH_BUILD=jni12|jni11   the library build to measure (jni12)
+#   KES_BENCH_RSS_CALLS=N         KES calls for the resident-set figure (10000000)
+#   KES_BENCH_CALLS=N             KES calls per timed loop (2000000)
+#   KES_BENCH_SECONDS=S           seconds per thread-count run (3)
+#   KES_BENCH_QUICK=1             small counts everywhere, for a look in seconds
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+lib=${KES_BENCH_BUILD:-jni12}
+bench="$build/bench"
+[ -f "$bench/bench.env" ] || { echo "no $bench/bench.env: build $build first" >&2; exit 1; }
+# shellcheck source=/dev/null
+. "$bench/bench.env"
+
+calls=${KES_BENCH_CALLS:-2000000}
+rss_calls=${KES_BENCH_RSS_CALLS:-10000000}
+seconds=${KES_BENCH_SECONDS:-3}
+runs=20000       # trivial-script runs per timing
+proc_runs=50     # regina processes
+reps=5           # the best of these counts, against others' noise
+if [ "${KES_BENCH_QUICK:-0}" = 1 ]; then
+    calls=200000 rss_calls=${KES_BENCH_RSS_CALLS:-1000000} seconds=1 runs=2000 proc_runs=10 reps=3
+fi
+kes_per_run=20   # KES calls in each threaded run of the loop script
+ncpu=$(nproc)
+thread_counts=$(printf '%s\n' 1 2 4 "$ncpu" | awk '!seen[$0]++' | tr '\n' ' ')
+
+rexx="$root/bench/rexx"
+classes="$bench/classes"
+jar="$build/kestrane.jar"
+results=$(mktemp)
+work=$(mktemp -d)
+trap 'rm -rf "$results" "$work"' EXIT
+
+export JAVA_HOME="$KES_BENCH_JDK"
+export LD_LIBRARY_PATH="$build/$lib"
+[ "$lib" = jni11 ] && LD_LIBRARY_PATH="$LD_LIBRARY_PATH:$KES_BENCH_JVM_DIR"
+export KESTRANE_HANDLER=com.ostvik.kes.bench.EchoHandler
+unset CLASSPATH JVMDLL JAVA_TOOL_OPTIONS
+cd "$work"
+
+step() { printf '%-60s' "$*"; }
+collect() {  # runs a driver, keeps its RESULT lines
+    local t0=$SECONDS
+    "$@" >"$work/out"
+    grep '^RESULT ' "$work/out" >>"$results" || true
+    printf '%4ds\n' $((SECONDS - t0))
+}
+
+echo "Kestrane benchmark: $lib build in $build, $(basename "$KES_BENCH_JDK"), $ncpu CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
+step "floor: no-op external function in the loop"
+collect "$bench/kes_bench_rexx_host" noop "$rexx/kes_loop.rexx" "$calls" "$reps"
+step "floor: the JNI work of one KES call, in C++"
+collect "$bench/kes_bench_jni_harness" "$classes" "$calls" "$reps"
+step "bare RexxStart of the trivial script"
+collect "$bench/kes_bench_rexx_host" start "$rexx/trivial.rexx" "$runs" "$reps"
+step "Rexx first: KES loop, then $rss_calls calls for the RSS"
+collect /usr/bin/regina "$rexx/rexx_first.rexx" "$jar:$classes" "$rexx/kes_loop.rexx" "$calls" "$reps" "$rss_calls"
+grep '^SAMPLE ' "$work/out" >"$work/samples" || true
+java=("$KES_BENCH_JAVA" "-Djava.library.path=$build/$lib" -cp "$jar:$classes" com.ostvik.kes.bench.JavaFirstBench)
+step "Java first: KES loop under Rexx.run"
+collect "${java[@]}" kes-loop "$rexx/kes_loop.rexx" "$calls" "$reps"
+step "Java first: jniRexxStart of the trivial script"
+collect "${java[@]}" start "$rexx/trivial.rexx" "$runs" "$reps"
+step "ProcessBuilder(\"regina\", file)"
+collect "${java[@]}" process "$rexx/trivial.rexx" "$proc_runs"
+step "threads: $thread_counts× ${seconds}s, $kes_per_run KES per run"
+# shellcheck disable=SC2086
+collect "${java[@]}" threads "$rexx/kes_loop.rexx" "$kes_per_run" "$seconds" $thread_counts
+
+echo
+awk -v ncpu="$ncpu" -v counts="$thread_counts" -v samples="$work/samples" '
+$1 == "RESULT" { v[$2] = $3 }
+function row(name, value, ref, ratio, target, met) {
+    printf "%-44s %14s %-30s %9s %-10s %s\n", name, value, ref, ratio, target, met
+}
+function verdict(ok) { return ok ? "met" : "MISSED" }
+END {
+    row("figure", "measured", "against", "ratio", "target", "")
+    row("------", "--------", "-------", "-----", "------", "")
+    floor = v["noop_ns"] + v["jni_ns"]
+    row("KES round trip, Rexx first (regina)", sprintf("%.0f ns", v["kes_rexx_first_ns"]),
+        sprintf("floor %.0f ns", floor), sprintf("%.2fx", v["kes_rexx_first_ns"] / floor), "<= 1.25x",
+        verdict(v["kes_rexx_first_ns"] <= 1.25 * floor))
+    row("KES round trip, Java first (Rexx.run)", sprintf("%.0f ns", v["kes_java_first_ns"]),
+        sprintf("floor %.0f ns", floor), sprintf("%.2fx", v["kes_java_first_ns"] / floor), "<= 1.25x",
+        verdict(v["kes_java_first_ns"] <= 1.25 * floor))
+    row("  floor: no-op external function call", sprintf("%.0f ns", v["noop_ns"]), "", "", "", "")
+    row("  floor: JNI work in C++, refs deleted", sprintf("%.0f ns", v["jni_ns"]), "", "", "", "")
+    row("  same, one local frame per call", sprintf("%.0f ns", v["jni_frame_ns"]),
+        sprintf("refs deleted %.0f ns", v["jni_ns"]), sprintf("%.2fx", v["jni_frame_ns"] / v["jni_ns"]), "", "")
+    row("jniRexxStart, trivial script", sprintf("%.2f us", v["jni_rexx_start_us"]),
+        sprintf("bare RexxStart %.2f us", v["bare_start_us"]), sprintf("%.2fx", v["jni_rexx_start_us"] / v["bare_start_us"]),
+        "<= 1.1x", verdict(v["jni_rexx_start_us"] <= 1.1 * v["bare_start_us"]))
+    row("  Rexx.run, tokenised image reused", sprintf("%.2f us", v["rexx_run_us"]),
+        sprintf("bare, from image %.2f us", v["bare_image_us"]), sprintf("%.2fx", v["rexx_run_us"] / v["bare_image_us"]), "", "")
+    row("ProcessBuilder(\"regina\", file), per run", sprintf("%.2f ms", v["process_ms"]),
+        sprintf("jniRexxStart %.2f us", v["jni_rexx_start_us"]), sprintf("%.0fx", v["process_ms"] * 1000 / v["jni_rexx_start_us"]), "", "")
+    growth = v["rss_after_kib"] - v["rss_before_kib"]
+    row(sprintf("RSS growth over %.0e KES calls, Rexx first", v["rss_calls"]), sprintf("%+d KiB", growth),
+        sprintf("%d -> %d KiB", v["rss_before_kib"], v["rss_after_kib"]), "", "< 1024 KiB", verdict(growth < 1024))
+    row("  RSS right after KesLoadJava", sprintf("%d KiB", v["rss_loaded_kib"]), "", "", "", "")
+    n = split(counts, c, " ")
+    for (k = 1; k <= 2; k++) {
+        kind = k == 1 ? "start" : "run"
+        label = k == 1 ? "jniRexxStart" : "Rexx.run"
+        one = v["threads_" kind "_1"]
+        for (i = 1; i <= n; i++) {
+            t = c[i]
+            r = v["threads_" kind "_" t]
+            if (t == 1) {
+                row(sprintf("threads: %s, 1 thread", label), sprintf("%.0f runs/s", r), "", "", "", "")
+            } else {
+                row(sprintf("threads: %s, %d threads", label, t), sprintf("%.0f runs/s", r),
+                    sprintf("1 thread x %d", t), sprintf("%.2fx", r / one), sprintf(">= %.1fx", 0.8 * t),
+                    verdict(r >= 0.8 * t * one))
+            }
+        }
+    }
+    m = 0
+    while ((getline line < samples) > 0) { split(line, s, " "); ss[++m] = s[3] }
+    if (m > 0) {
+        printf "\nRSS every tenth of the calls, KiB:"
+        for (i = 1; i <= m; i++) printf " %s", ss[i]
+        printf "\n"
+    }
+}' "$results"
