@@ -8,14 +8,15 @@
 // - when preloaded, a witness of every variable-pool request the process
 //   makes, in order, because the order of the sets is invisible from Rexx
 //   (KesOtherSpy).
-// It also reports the process locale's own toupper (KesOtherToupper), so
-// that a test run under another locale can show that the locale took hold.
+// It also puts the process into another locale and shows that locale's own
+// toupper (KesOtherLocale).
 #define INCL_REXXSAA
 #include <rexxsaa.h>
 
 #include <dlfcn.h>
 
 #include <cctype>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -87,8 +88,8 @@ __attribute__((visibility("default"))) APIRET APIENTRY KESOTHERPROBE(PCSZ, ULONG
 }
 
 // KesOtherSpy('start') clears the record and starts it; KesOtherSpy('stop')
-// stops and answers it: one "name=value:answer" per set request, joined by
-// "|". It sees requests only when preloaded, in front of Regina's pool.
+// stops and answers it, joined by "|": "name=value:answer" for a set
+// request, "request CODE name:answer" for any other. It sees requests only when preloaded, in front of Regina's pool.
 __attribute__((visibility("default"))) APIRET APIENTRY KESOTHERSPY(PCSZ, ULONG argc, PRXSTRING argv, PCSZ,
                                                                     PRXSTRING result) {
     const std::string verb = argc > 0 && argv[0].strptr != nullptr ? argv[0].strptr : "";
@@ -104,33 +105,42 @@ __attribute__((visibility("default"))) APIRET APIENTRY KESOTHERSPY(PCSZ, ULONG a
     return 40;
 }
 
-// KesOtherToupper(text): the text through the process locale's toupper.
-__attribute__((visibility("default"))) APIRET APIENTRY KESOTHERTOUPPER(PCSZ, ULONG argc, PRXSTRING argv, PCSZ,
-                                                                        PRXSTRING result) {
-    std::string text = argc > 0 && argv[0].strptr != nullptr ? std::string(argv[0].strptr, argv[0].strlength) : "";
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+// KesOtherLocale(name): makes `name` the process locale, as a host such as
+// a JVM may, since Regina itself sets LC_CTYPE to "C" when it starts.
+// Answers that locale's toupper of 'i' and 'E7'x in hex ("DDC7" in Turkish
+// ISO-8859-9), or "" for a name the C library refuses; KesOtherLocale()
+// only answers for the locale in force.
+__attribute__((visibility("default"))) APIRET APIENTRY KESOTHERLOCALE(PCSZ, ULONG argc, PRXSTRING argv, PCSZ,
+                                                                       PRXSTRING result) {
+    if (argc > 0 && argv[0].strptr != nullptr && std::setlocale(LC_ALL, argv[0].strptr) == nullptr) {
+        return give(result, "");
     }
-    return give(result, text);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X%02X", std::toupper('i'), std::toupper(0xE7));
+    return give(result, hex);
 }
 
 // Interposes on Regina's RexxVariablePool when this library is preloaded;
-// forwards every request unchanged and, while spying, notes the sets.
+// forwards every request unchanged and, while spying, notes each one.
 __attribute__((visibility("default"))) APIRET APIENTRY RexxVariablePool(PSHVBLOCK request) {
     using Pool = APIRET APIENTRY (*)(PSHVBLOCK);
     static Pool real = reinterpret_cast<Pool>(dlsym(RTLD_NEXT, "RexxVariablePool"));
     const APIRET rc = real(request);
     if (spying) {
         for (PSHVBLOCK b = request; b != nullptr; b = b->shvnext) {
-            if (b->shvcode != RXSHV_SET) {
-                continue;
-            }
             if (!spyLog.empty()) {
                 spyLog += "|";
             }
-            spyLog.append(b->shvname.strptr, b->shvname.strlength);
-            spyLog += "=";
-            spyLog.append(b->shvvalue.strptr, b->shvvalue.strlength);
+            if (b->shvcode != RXSHV_SET) {
+                spyLog += "request " + std::to_string(b->shvcode) + " ";
+            }
+            if (b->shvname.strptr != nullptr) {
+                spyLog.append(b->shvname.strptr, b->shvname.strlength);
+            }
+            if (b->shvcode == RXSHV_SET) {
+                spyLog += "=";
+                spyLog.append(b->shvvalue.strptr, b->shvvalue.strlength);
+            }
             spyLog += ":" + std::to_string(b->shvret);
         }
     }

@@ -6,6 +6,17 @@ parse value value('KES_JAR', , 'ENVIRONMENT') with build '/kestrane.jar'
 call value 'REGINA_ADDON_DIR', build'/tests/support', 'ENVIRONMENT'
 call RxFuncAdd 'KesOtherProbe', 'kesother', 'KESOTHERPROBE'
 call RxFuncAdd 'KesLoadFuncs', 'KESTRANE', 'KESLOADFUNCS'
+
+/* Under tests/support/run_in_locale.sh the process runs in a locale whose
+   toupper differs from the C locale's, as in a host that set its own. */
+testLocale = value('KES_TEST_LOCALE', , 'ENVIRONMENT')
+if testLocale \= '' then do
+  call RxFuncAdd 'KesOtherLocale', 'kesother', 'KESOTHERLOCALE'
+  if KesOtherLocale(testLocale) \= 'DDC7' then do
+    call lineout 'stderr', 'the locale' testLocale 'did not take hold'
+    exit 1
+  end
+end
 call KesLoadFuncs
 
 s243 = copies('s', 243)'.'
@@ -60,6 +71,7 @@ say 'from Rexx:' try('KesQueryAllFunctions("fn.")') try('KesQueryRegisteredFunct
 do f = 1 to words(functions)
   say word(functions, f) 'NUL first:' KesOtherProbe(translate(word(functions, f)), '00'x'fn.')
 end
+if testLocale \= '' then if KesOtherLocale() \= 'DDC7' then call lineout 'stderr', 'the locale did not last'
 exit 0
 
 preset:
