@@ -37,6 +37,7 @@ c=c+1; case.c = 'second ignored # "fn.", "x."                # FN.'
 c=c+1; case.c = 'NUL inside    # "fn."||"00"x||"zz."         # FN.'
 c=c+1; case.c = '244 chars     # s243                        # 'translate(s243)
 c=c+1; case.c = '245 chars     # t244                        # 'translate(t244)
+c=c+1; case.c = '245, NUL first # "00"x||copies("u", 244)     # -'
 c=c+1; case.c = 'blank inside  # "a b."                      # -'
 case.0 = c
 
@@ -49,7 +50,8 @@ do f = 1 to words(functions)
     if stem = 'DEFAULT' then stem = translate(function)'.'
     call lineout 'stderr', '--' function label
     if stem \= '-' then call preset stem
-    /* A blank inside would also name A.x: that must stay alone too. */
+    /* A blank inside would also name A.x: that must stay alone too. The
+       limit holds for the declared length, a NUL before it or not. */
     call preset 'A.'
     if arguments = '' then
       interpret 'answer = KesOtherProbe("'translate(function)'")'
