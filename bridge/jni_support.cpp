@@ -24,14 +24,15 @@ void throwJava(JNIEnv* env, const char* className, const char* message) {
     }
 }
 
-jclass javaStringClass(JNIEnv* env) {
-    // One VM per process, ever, so one reference serves every thread.
-    static std::atomic<jclass> cached{nullptr};
-    jclass cls = cached.load(std::memory_order_acquire);
+namespace {
+
+// One VM per process, ever, so one reference serves every thread.
+jclass cachedClass(JNIEnv* env, std::atomic<jclass>& cache, const char* name) {
+    jclass cls = cache.load(std::memory_order_acquire);
     if (cls != nullptr) {
         return cls;
     }
-    jclass local = env->FindClass("java/lang/String");
+    jclass local = env->FindClass(name);
     if (local == nullptr) {
         return nullptr;
     }
@@ -41,12 +42,24 @@ jclass javaStringClass(JNIEnv* env) {
         return nullptr;
     }
     jclass expected = nullptr;
-    if (!cached.compare_exchange_strong(expected, global, std::memory_order_acq_rel)) {
+    if (!cache.compare_exchange_strong(expected, global, std::memory_order_acq_rel)) {
         env->DeleteGlobalRef(global);
         return expected;
     }
     return global;
 }
+
+std::atomic<jclass> stringClass{nullptr};
+std::atomic<jclass> objectArrayClass{nullptr};
+std::atomic<jclass> intArrayClass{nullptr};
+
+}  // namespace
+
+jclass javaStringClass(JNIEnv* env) { return cachedClass(env, stringClass, "java/lang/String"); }
+
+jclass javaObjectArrayClass(JNIEnv* env) { return cachedClass(env, objectArrayClass, "[Ljava/lang/Object;"); }
+
+jclass javaIntArrayClass(JNIEnv* env) { return cachedClass(env, intArrayClass, "[I"); }
 
 jstring newJavaString(JNIEnv* env, const char* bytes, std::size_t length) {
     constexpr std::size_t kShort = 256;

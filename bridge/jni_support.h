@@ -35,8 +35,11 @@ bool reportPendingException(JNIEnv* env);
 // Throws a new exception of `className` with `message` into the calling Java code.
 void throwJava(JNIEnv* env, const char* className, const char* message);
 
-// java.lang.String as a global reference, looked up once for the VM.
+// java.lang.String, Object[] and int[] as global references, looked up once
+// for the VM.
 jclass javaStringClass(JNIEnv* env);
+jclass javaObjectArrayClass(JNIEnv* env);
+jclass javaIntArrayClass(JNIEnv* env);
 
 // A Java string from Rexx bytes (counted, UTF-8). Null with an exception
 // pending when the VM could not make it.

@@ -6,6 +6,7 @@
 #include "bridge_state.h"
 #include "image_cache.h"
 #include "jni_support.h"
+#include "native_methods.h"
 #include "signals.h"
 
 #include <cstring>
@@ -69,8 +70,27 @@ bool prepareRun(JNIEnv* env, jstring source, jobjectArray args, RunInput& in) {
         throwJava(env, "java/lang/NullPointerException", "jniRexxStart(): the Rexx source is null");
         return false;
     }
+    jclass stringClass = javaStringClass(env);
+    if (stringClass == nullptr) {
+        return false;
+    }
+    // The Java declarations are the Java half's; a loose one can hand over anything.
+    if (!env->IsInstanceOf(source, stringClass)) {
+        throwJava(env, "java/lang/IllegalArgumentException", "jniRexxStart(): the Rexx source is not a String");
+        return false;
+    }
     if (!copyForRexx(env, source, in.source, in.sourceLength)) {
         return false;
+    }
+    if (args != nullptr) {
+        jclass arrayClass = javaObjectArrayClass(env);
+        if (arrayClass == nullptr) {
+            return false;
+        }
+        if (!env->IsInstanceOf(args, arrayClass)) {
+            throwJava(env, "java/lang/IllegalArgumentException", "jniRexxStart(): the arguments are not an array");
+            return false;
+        }
     }
     in.count = args == nullptr ? 0 : env->GetArrayLength(args);
     if (in.count == 0) {
@@ -82,10 +102,6 @@ bool prepareRun(JNIEnv* env, jstring source, jobjectArray args, RunInput& in) {
         return false;
     }
     in.argCopies.resize(static_cast<std::size_t>(in.count));
-    jclass stringClass = javaStringClass(env);
-    if (stringClass == nullptr) {
-        return false;
-    }
     for (jsize i = 0; i < in.count; ++i) {
         RXSTRING& slot = in.args()[i];
         slot.strptr = nullptr;
@@ -229,8 +245,12 @@ JNIEXPORT jstring JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxRu
                                                                                  jstring source,
                                                                                  jobjectArray args,
                                                                                  jintArray status) {
-    if (status == nullptr || env->GetArrayLength(status) < 2) {
-        throwJava(env, "java/lang/IllegalArgumentException", "jniRexxRun(): status needs two elements");
+    jclass intArray = javaIntArrayClass(env);
+    if (intArray == nullptr) {
+        return nullptr;
+    }
+    if (status == nullptr || !env->IsInstanceOf(status, intArray) || env->GetArrayLength(status) < 2) {
+        throwJava(env, "java/lang/IllegalArgumentException", "jniRexxRun(): status must be an int[] of two elements");
         return nullptr;
     }
     RunOutcome out;
@@ -243,3 +263,37 @@ JNIEXPORT jstring JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxRu
 }
 
 }  // extern "C"
+
+namespace kes {
+
+bool registerNativeMethods(JNIEnv* env) {
+    const JNINativeMethod methods[] = {
+        {const_cast<char*>("jniInitialize4Rexx"), const_cast<char*>("()I"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniInitialize4Rexx)},
+        {const_cast<char*>("jniRegisterKES"), const_cast<char*>("()I"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRegisterKES)},
+        {const_cast<char*>("jniRexxStart"), const_cast<char*>("(Ljava/lang/String;[Ljava/lang/String;)Ljava/lang/String;"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxStart)},
+        {const_cast<char*>("jniRexxDidRexxTerminate"), const_cast<char*>("()I"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxDidRexxTerminate)},
+        {const_cast<char*>("jniRexxWaitForTermination"), const_cast<char*>("()I"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxWaitForTermination)},
+        {const_cast<char*>("jniRexxRun"),
+         const_cast<char*>("(Ljava/lang/String;[Ljava/lang/String;[I)Ljava/lang/String;"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxRun)},
+    };
+    jclass cls = env->FindClass("com/ostvik/kes/engines/rexx/RexxAndJava");
+    if (cls == nullptr) {
+        env->ExceptionClear();
+        return false;
+    }
+    const bool registered =
+        env->RegisterNatives(cls, methods, static_cast<jint>(sizeof methods / sizeof methods[0])) == 0;
+    if (!registered) {
+        env->ExceptionClear();
+    }
+    env->DeleteLocalRef(cls);
+    return registered;
+}
+
+}  // namespace kes

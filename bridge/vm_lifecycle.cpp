@@ -6,6 +6,7 @@
 #include "../rexxpkg/saa.h"
 #include "bridge_state.h"
 #include "class_path.h"
+#include "native_methods.h"
 #include "signals.h"
 #include "vm_binding.h"
 
@@ -153,6 +154,7 @@ extern "C" APIRET APIENTRY KESLOADJAVA(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, P
         return fail(result, "-993",
                     "KesLoadJava(): initialization error, can't find method: \n\t'Java4Rexx.createInterface4Rexx()'\n");
     }
+    registerNativeMethods(env);
     answer(result, "0");
     // Whatever this throws stays pending; the next KES reports it.
     env->CallStaticVoidMethod(java4Rexx, create);

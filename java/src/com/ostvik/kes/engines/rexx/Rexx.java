@@ -61,9 +61,12 @@ public final class Rexx {
     }
 
     private String describe(int returnCode) {
-        int number = Math.abs(returnCode);
+        if (returnCode > 0) {
+            return "the interpreter could not start the run (return code " + returnCode + ")";
+        }
+        int number = -returnCode;
         String text = null;
-        if (number > 0 && number < 100) {
+        if (number < 100) {
             int[] status = new int[2];
             text = bridge.jniRexxRun("return errortext(arg(1))", new String[] {Integer.toString(number)}, status);
             if (status[0] != 0) {

@@ -1,11 +1,5 @@
 package com.ostvik.kes.engines.rexx;
 
-import java.io.IOException;
-import java.nio.file.Files;
-import java.nio.file.Path;
-import java.nio.file.Paths;
-import java.util.List;
-
 import com.ostvik.kes.engines.rexx.commands.CommandSet;
 
 /**
@@ -15,10 +9,6 @@ import com.ostvik.kes.engines.rexx.commands.CommandSet;
  * <p>Most Java programs use {@link Rexx}, which sits on top of this class.
  */
 public class RexxAndJava {
-    static {
-        loadNativeLibrary();
-    }
-
     private final KesHandler handler;
 
     /** An interface whose {@code KES} calls use the built-in command set. */
@@ -32,6 +22,7 @@ public class RexxAndJava {
             throw new NullPointerException("handler");
         }
         this.handler = handler;
+        bindNativeLibrary(this);
     }
 
     public KesHandler handler() {
@@ -83,41 +74,30 @@ public class RexxAndJava {
         }
     }
 
-    /**
-     * In a process that already has the library mapped (a Rexx program that
-     * created this VM), load that very file: a second copy would have its own
-     * bridge state and would never see the Rexx program's binding.
-     */
-    private static void loadNativeLibrary() {
-        String explicit = System.getProperty("kestrane.library");
-        if (explicit != null && !explicit.isEmpty()) {
-            System.load(explicit);
-            return;
-        }
-        String mapped = mappedLibrary();
-        if (mapped != null) {
-            System.load(mapped);
-        } else {
-            System.loadLibrary("kestrane");
-        }
-    }
+    private static final Object LIBRARY_LOCK = new Object();
+    private static boolean libraryBound;
 
-    private static String mappedLibrary() {
-        Path maps = Paths.get("/proc/self/maps");
-        if (!Files.isReadable(maps)) {
-            return null;
-        }
-        try {
-            List<String> lines = Files.readAllLines(maps);
-            for (String line : lines) {
-                int slash = line.indexOf('/');
-                if (slash >= 0 && line.endsWith("/libkestrane.so")) {
-                    return line.substring(slash);
+    /**
+     * A VM created by a Rexx program has had these natives registered by the
+     * very library that created it, so nothing is loaded then; a Java
+     * program loads the library here, on first use.
+     */
+    private static void bindNativeLibrary(RexxAndJava probe) {
+        synchronized (LIBRARY_LOCK) {
+            if (libraryBound) {
+                return;
+            }
+            try {
+                probe.jniRexxDidRexxTerminate();
+            } catch (UnsatisfiedLinkError notYetBound) {
+                String explicit = System.getProperty("kestrane.library");
+                if (explicit != null && !explicit.isEmpty()) {
+                    System.load(explicit);
+                } else {
+                    System.loadLibrary("kestrane");
                 }
             }
-        } catch (IOException | RuntimeException e) {
-            return null;
+            libraryBound = true;
         }
-        return null;
     }
 }

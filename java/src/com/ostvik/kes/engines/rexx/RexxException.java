@@ -11,13 +11,17 @@ public class RexxException extends RuntimeException {
         this.returnCode = returnCode;
     }
 
-    /** The interpreter's return code: the negative Rexx error number. */
+    /**
+     * The interpreter's return code: the negative Rexx error number when
+     * the program failed, or a positive code when the interpreter could not
+     * start it at all (3, for instance, for more than 32 arguments).
+     */
     public int returnCode() {
         return returnCode;
     }
 
-    /** The Rexx error number, for instance 41 for "Bad arithmetic conversion". */
+    /** The Rexx error number, for instance 41 for "Bad arithmetic conversion"; 0 when the run never started. */
     public int errorNumber() {
-        return Math.abs(returnCode);
+        return returnCode < 0 ? -returnCode : 0;
     }
 }
