@@ -29,9 +29,8 @@ do while lines(table) > 0
    status = rc
    say '==' name':' ops
    call lineout 'stderr', '==' name
-   do i = 1 to o.0
-      if o.i = 'Warning: SIGSEGV handler modified!' then i = skipDump(i)
-      else say '  'symbolic(o.i)
+   do i = 1 to exitRace()
+      say '  'symbolic(o.i)
    end
    do i = 1 to e.0
       if left(e.i, 25) = 'Picked up JAVA_TOOL_OPTIO' then iterate
@@ -43,14 +42,19 @@ exit 0
 
 /* With -Xcheck:jni the VM checks its signal handlers now and then and
    reports on stdout. When regina exits, the VM is still running and is torn
-   down under that check, which then may report SIGSEGV as modified, with
-   garbage for the handler it expects: a race in the VM's exit, not a
-   handler anyone changed. Its dump is "Signal Handlers:" and indented lines. */
-skipDump: procedure expose o.
-   parse arg i
-   do i = i + 1 to o.0 while o.i = 'Signal Handlers:' | left(o.i, 1) = ' '
+   down under that check, which then may report handlers as modified, with
+   garbage for the ones it expects: a race in the VM's exit, not a handler
+   anyone changed. Answers how many lines of o. come before such a report
+   that ends the output; a report with anything after it is kept. */
+exitRace: procedure expose o.
+   last = o.0
+   do i = o.0 to 1 by -1
+      if o.i == 'Signal Handlers:' | o.i == 'Consider using jsig library.' | left(o.i, 1) == ' ' then iterate
+      parse var o.i w1 sig w3 w4 rest
+      if w1 \== 'Warning:' | left(sig, 3) \== 'SIG' | w3 w4 \== 'handler modified!' | rest \== '' then leave
+      last = i - 1
    end
-   return i - 1
+   return last
 
 symbolic: procedure expose build jdk
    parse arg s
