@@ -9,6 +9,10 @@
 #   KES_BENCH_CALLS=N             KES calls per timed loop (2000000)
 #   KES_BENCH_SECONDS=S           seconds per thread-count run (3)
 #   KES_BENCH_QUICK=1             small counts everywhere, for a look in seconds
+#
+# Rows indented under a figure explain it; the "bare" thread rows run the
+# same script in a C++ host with a no-op KES, so they show what Regina alone
+# allows.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -57,7 +61,9 @@ echo "Kestrane benchmark: $lib build in $build, $(basename "$KES_BENCH_JDK"), $n
 step "floor: no-op external function in the loop"
 collect "$bench/kes_bench_rexx_host" noop "$rexx/kes_loop.rexx" "$calls" "$reps"
 step "floor: the JNI work of one KES call, in C++"
-collect "$bench/kes_bench_jni_harness" "$classes" "$calls" "$reps"
+collect "$bench/kes_bench_jni_harness" "$jar:$classes" "$calls" "$reps" "$build/$lib/libkestrane.so"
+step "floor measured whole: a minimal gateway in the loop"
+collect "$bench/kes_bench_minimal_gateway" "$classes" "$rexx/kes_loop.rexx" "$calls" "$reps"
 step "bare RexxStart of the trivial script"
 collect "$bench/kes_bench_rexx_host" start "$rexx/trivial.rexx" "$runs" "$reps"
 step "Rexx first: KES loop, then $rss_calls calls for the RSS"
@@ -72,7 +78,10 @@ step "ProcessBuilder(\"regina\", file)"
 collect "${java[@]}" process "$rexx/trivial.rexx" "$proc_runs"
 step "threads: $thread_counts× ${seconds}s, $kes_per_run KES per run"
 # shellcheck disable=SC2086
-collect "${java[@]}" threads "$rexx/kes_loop.rexx" "$kes_per_run" "$seconds" $thread_counts
+collect "${java[@]}" threads "$rexx/kes_run.rexx" "$kes_per_run" "$seconds" $thread_counts
+step "threads, bare Regina and a no-op KES, for reference"
+# shellcheck disable=SC2086
+collect "$bench/kes_bench_rexx_host" threads "$rexx/kes_run.rexx" "$kes_per_run" "$seconds" $thread_counts
 
 echo
 awk -v ncpu="$ncpu" -v counts="$thread_counts" -v samples="$work/samples" '
@@ -95,6 +104,16 @@ END {
     row("  floor: JNI work in C++, refs deleted", sprintf("%.0f ns", v["jni_ns"]), "", "", "", "")
     row("  same, one local frame per call", sprintf("%.0f ns", v["jni_frame_ns"]),
         sprintf("refs deleted %.0f ns", v["jni_ns"]), sprintf("%.2fx", v["jni_frame_ns"] / v["jni_ns"]), "", "")
+    row("  same, KES's own JNI sequence", sprintf("%.0f ns", v["replica_ns"]),
+        sprintf("refs deleted %.0f ns", v["jni_ns"]), sprintf("%.2fx", v["replica_ns"] / v["jni_ns"]), "", "")
+    row("    without entry/exit exception checks", sprintf("%.0f ns", v["replica_no_entry_exit_ns"]), "", "", "", "")
+    row("    without any check but the call's", sprintf("%.0f ns", v["replica_no_extra_checks_ns"]), "", "", "", "")
+    row("    without the local frame", sprintf("%.0f ns", v["replica_no_frame_ns"]), "", "", "", "")
+    row("    through RexxAndJava and its handler", sprintf("%.0f ns", v["replica_bridge_ns"]), "", "", "", "")
+    row("  minimal gateway in the loop, whole", sprintf("%.0f ns", v["minimal_gateway_ns"]),
+        sprintf("floor %.0f ns", floor), sprintf("%.2fx", v["minimal_gateway_ns"] / floor), "", "")
+    row("  KES, Rexx first, against it", sprintf("%.0f ns", v["kes_rexx_first_ns"]),
+        sprintf("minimal %.0f ns", v["minimal_gateway_ns"]), sprintf("%.2fx", v["kes_rexx_first_ns"] / v["minimal_gateway_ns"]), "", "")
     row("jniRexxStart, trivial script", sprintf("%.2f us", v["jni_rexx_start_us"]),
         sprintf("bare RexxStart %.2f us", v["bare_start_us"]), sprintf("%.2fx", v["jni_rexx_start_us"] / v["bare_start_us"]),
         "<= 1.1x", verdict(v["jni_rexx_start_us"] <= 1.1 * v["bare_start_us"]))
@@ -107,19 +126,19 @@ END {
         sprintf("%d -> %d KiB", v["rss_before_kib"], v["rss_after_kib"]), "", "< 1024 KiB", verdict(growth < 1024))
     row("  RSS right after KesLoadJava", sprintf("%d KiB", v["rss_loaded_kib"]), "", "", "", "")
     n = split(counts, c, " ")
-    for (k = 1; k <= 2; k++) {
-        kind = k == 1 ? "start" : "run"
-        label = k == 1 ? "jniRexxStart" : "Rexx.run"
-        one = v["threads_" kind "_1"]
+    for (k = 1; k <= 4; k++) {
+        kind = k == 1 ? "threads_start" : k == 2 ? "threads_run" : k == 3 ? "bare_threads_parse" : "bare_threads_image"
+        label = k == 1 ? "jniRexxStart" : k == 2 ? "Rexx.run" : k == 3 ? "bare RexxStart, parsed" : "bare RexxStart, image"
+        one = v[kind "_1"]
         for (i = 1; i <= n; i++) {
             t = c[i]
-            r = v["threads_" kind "_" t]
+            r = v[kind "_" t]
             if (t == 1) {
                 row(sprintf("threads: %s, 1 thread", label), sprintf("%.0f runs/s", r), "", "", "", "")
             } else {
                 row(sprintf("threads: %s, %d threads", label, t), sprintf("%.0f runs/s", r),
                     sprintf("1 thread x %d", t), sprintf("%.2fx", r / one), sprintf(">= %.1fx", 0.8 * t),
-                    verdict(r >= 0.8 * t * one))
+                    k <= 2 ? verdict(r >= 0.8 * t * one) : "(reference)")
             }
         }
     }

@@ -71,6 +71,67 @@ bool oneFramedCall(const Harness& h, char* result, std::size_t& resultLength) {
     return ok;
 }
 
+// The gateway's own sequence of JNI calls, to tell what its extra calls
+// cost: a pending-exception check on entry and on exit, a local frame, a
+// check after each element is stored and after the answer's bytes are
+// read. Each flag drops one of those extras.
+struct Replica {
+    bool entryExitChecks;
+    bool elementChecks;
+    bool readCheck;
+    bool frame;
+};
+
+template <const Replica& R>
+bool replicaCall(const Harness& h, char* result, std::size_t& resultLength) {
+    JNIEnv* env = h.env;
+    if (R.entryExitChecks && env->ExceptionCheck()) {
+        return false;
+    }
+    if (R.frame && env->PushLocalFrame(8) != 0) {
+        return false;
+    }
+    bool ok = false;
+    jobjectArray array = env->NewObjectArray(2, h.stringClass, nullptr);
+    if (array != nullptr) {
+        static const char* const bytes[2] = {"abc", "def"};
+        ok = true;
+        for (int i = 0; i < 2 && ok; ++i) {
+            jstring s = fromRexx(env, bytes[i], 3);
+            env->SetObjectArrayElement(array, i, s);
+            env->DeleteLocalRef(s);
+            ok = !(R.elementChecks && env->ExceptionCheck());
+        }
+        auto answer = ok ? static_cast<jstring>(env->CallObjectMethod(h.target, h.method, array)) : nullptr;
+        ok = answer != nullptr && !env->ExceptionCheck();
+        if (ok) {
+            const jsize length = env->GetStringLength(answer);
+            ok = env->GetStringUTFLength(answer) == length && length < 256;
+            if (ok) {
+                env->GetStringUTFRegion(answer, 0, length, result);
+                resultLength = static_cast<std::size_t>(length);
+                ok = !(R.readCheck && env->ExceptionCheck());
+            }
+        }
+        if (!R.frame) {
+            env->DeleteLocalRef(answer);
+            env->DeleteLocalRef(array);
+        }
+    }
+    if (R.entryExitChecks && env->ExceptionCheck()) {
+        ok = false;
+    }
+    if (R.frame) {
+        env->PopLocalFrame(nullptr);
+    }
+    return ok;
+}
+
+constexpr Replica kGateway{true, true, true, true};
+constexpr Replica kNoEntryExit{false, true, true, true};
+constexpr Replica kNoExtraChecks{false, false, false, true};
+constexpr Replica kNoFrame{true, true, true, false};
+
 template <typename Call>
 double nsPerCall(const Harness& h, long calls, int reps, Call call) {
     char result[256];
@@ -91,22 +152,43 @@ double nsPerCall(const Harness& h, long calls, int reps, Call call) {
     return best;
 }
 
+// A global reference to a new object of `className`, made with the
+// constructor `signature` and `arg`, and its javaCallKES.
+bool makeTarget(JNIEnv* env, const char* className, const char* signature, jobject arg, Harness& h) {
+    jclass cls = env->FindClass(className);
+    if (cls == nullptr) {
+        return false;
+    }
+    jmethodID init = env->GetMethodID(cls, "<init>", signature);
+    jobject object = init == nullptr ? nullptr : env->NewObject(cls, init, arg);
+    h.method = env->GetMethodID(cls, "javaCallKES", "([Ljava/lang/String;)Ljava/lang/String;");
+    h.target = object == nullptr ? nullptr : env->NewGlobalRef(object);
+    return h.target != nullptr && h.method != nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: jni_harness CLASSPATH CALLS REPS\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: jni_harness CLASSPATH CALLS REPS [LIBKESTRANE]\n");
         return 2;
     }
     const long calls = std::atol(argv[2]);
     const int reps = std::atoi(argv[3]);
-    std::string option = std::string("-Djava.class.path=") + argv[1];
-    JavaVMOption options[1];
-    options[0].optionString = &option[0];
+    // With the library, the gateway's sequence is timed as well, and also
+    // against the very Java object KES reaches (RexxAndJava, whose class
+    // loads the library, and the handler behind it).
+    const bool diagnose = argc == 5;
+    std::string classPath = std::string("-Djava.class.path=") + argv[1];
+    std::string library = std::string("-Dkestrane.library=") + (diagnose ? argv[4] : "");
+    JavaVMOption options[2];
+    options[0].optionString = &classPath[0];
     options[0].extraInfo = nullptr;
+    options[1].optionString = &library[0];
+    options[1].extraInfo = nullptr;
     JavaVMInitArgs vmArgs{};
     vmArgs.version = JNI_VERSION_1_8;
-    vmArgs.nOptions = 1;
+    vmArgs.nOptions = diagnose ? 2 : 1;
     vmArgs.options = options;
     vmArgs.ignoreUnrecognized = JNI_FALSE;
     JavaVM* vm = nullptr;
@@ -117,22 +199,34 @@ int main(int argc, char** argv) {
     }
     Harness h{env, nullptr, nullptr, nullptr};
     h.stringClass = static_cast<jclass>(env->NewGlobalRef(env->FindClass("java/lang/String")));
-    jclass cls = env->FindClass("com/ostvik/kes/bench/Target");
-    if (cls == nullptr) {
+    if (!makeTarget(env, "com/ostvik/kes/bench/Target", "()V", nullptr, h)) {
         env->ExceptionDescribe();
         return 1;
     }
-    jobject target = env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V"));
-    h.target = env->NewGlobalRef(target);
-    h.method = env->GetMethodID(cls, "javaCallKES", "([Ljava/lang/String;)Ljava/lang/String;");
-    if (h.target == nullptr || h.method == nullptr) {
-        env->ExceptionDescribe();
-        return 1;
-    }
-    // Warm up both variants so the JIT has compiled the Java method.
-    nsPerCall(h, std::max(calls / 5, 1000L), 1, oneCall);
-    nsPerCall(h, std::max(calls / 5, 1000L), 1, oneFramedCall);
+    // Warm up every variant so the JIT has compiled the Java method.
+    const long warm = std::max(calls / 10, 1000L);
+    nsPerCall(h, warm, 1, oneCall);
+    nsPerCall(h, warm, 1, replicaCall<kGateway>);
     std::printf("RESULT jni_ns %.6g\n", nsPerCall(h, calls, reps, oneCall));
     std::printf("RESULT jni_frame_ns %.6g\n", nsPerCall(h, calls, reps, oneFramedCall));
+    if (diagnose) {
+        const long fewer = std::max(calls / 2, 1000L);
+        std::printf("RESULT replica_ns %.6g\n", nsPerCall(h, fewer, reps, replicaCall<kGateway>));
+        std::printf("RESULT replica_no_entry_exit_ns %.6g\n", nsPerCall(h, fewer, reps, replicaCall<kNoEntryExit>));
+        std::printf("RESULT replica_no_extra_checks_ns %.6g\n",
+                    nsPerCall(h, fewer, reps, replicaCall<kNoExtraChecks>));
+        std::printf("RESULT replica_no_frame_ns %.6g\n", nsPerCall(h, fewer, reps, replicaCall<kNoFrame>));
+        Harness bridge = h;
+        jclass handlerClass = env->FindClass("com/ostvik/kes/bench/EchoHandler");
+        jobject handler = handlerClass == nullptr ? nullptr
+                          : env->NewObject(handlerClass, env->GetMethodID(handlerClass, "<init>", "()V"));
+        if (handler == nullptr || !makeTarget(env, "com/ostvik/kes/engines/rexx/RexxAndJava",
+                                              "(Lcom/ostvik/kes/engines/rexx/KesHandler;)V", handler, bridge)) {
+            env->ExceptionDescribe();
+            return 1;
+        }
+        nsPerCall(bridge, warm, 1, replicaCall<kGateway>);
+        std::printf("RESULT replica_bridge_ns %.6g\n", nsPerCall(bridge, fewer, reps, replicaCall<kGateway>));
+    }
     return 0;
 }

@@ -3,6 +3,10 @@
 //                                function registered under the name KES
 //   start FILE RUNS REPS         RexxStart of in-store source, parsed each
 //                                run as jniRexxStart does, and from its image
+//   threads LOOP.rexx CALLS SECONDS T...
+//                                runs per second of the loop (CALLS no-op
+//                                KES calls a run) on T threads: parsed each
+//                                run, and from one shared image
 // Prints "RESULT name value" lines for bench/run.sh.
 #define INCL_REXXSAA
 #include <rexxsaa.h>
@@ -15,6 +19,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
+#include <atomic>
 
 namespace {
 
@@ -124,6 +131,67 @@ int startRuns(const char* file, long runs, int reps) {
     return 0;
 }
 
+// Runs per second on `n` threads, each registering its own no-op KES, as
+// registrations are per thread.
+double throughput(const std::string& source, const std::string& calls, double seconds, int n, RXSTRING image) {
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::atomic<bool> stop{false};
+    std::vector<long> runs(static_cast<std::size_t>(n), 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < n; ++t) {
+        threads.emplace_back([&, t] {
+            RexxRegisterFunctionExe("KES", noop);
+            std::string mine = source;
+            RXSTRING shared = image;
+            for (int i = 0; i < 50; ++i) {
+                start(mine, calls.c_str(), shared, shared.strptr != nullptr);
+            }
+            ++ready;
+            while (!go.load()) {
+                std::this_thread::yield();
+            }
+            long count = 0;
+            while (!stop.load(std::memory_order_relaxed)) {
+                start(mine, calls.c_str(), shared, shared.strptr != nullptr);
+                ++count;
+            }
+            runs[static_cast<std::size_t>(t)] = count;
+        });
+    }
+    while (ready.load() < n) {
+        std::this_thread::yield();
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    go = true;
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
+    for (std::thread& th : threads) {
+        th.join();
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - t0;
+    long total = 0;
+    for (long r : runs) {
+        total += r;
+    }
+    return static_cast<double>(total) / elapsed.count();
+}
+
+int threadRuns(const char* file, const char* calls, double seconds, int argc, char** counts) {
+    std::string source = readFile(file);
+    // Regina's first call of the process, before the threads race.
+    RexxRegisterFunctionExe("KES", noop);
+    RXSTRING image{0, nullptr};
+    start(source, calls, image, true);
+    for (int i = 0; i < argc; ++i) {
+        const int n = std::atoi(counts[i]);
+        std::printf("RESULT bare_threads_parse_%d %.6g\n", n, throughput(source, calls, seconds, n, RXSTRING{0, nullptr}));
+        std::printf("RESULT bare_threads_image_%d %.6g\n", n, throughput(source, calls, seconds, n, image));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +201,9 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "start") == 0) {
         return startRuns(argv[2], std::atol(argv[3]), std::atoi(argv[4]));
     }
-    std::fprintf(stderr, "usage: rexx_host noop LOOP.rexx CALLS REPS | start FILE RUNS REPS\n");
+    if (argc >= 6 && std::strcmp(argv[1], "threads") == 0) {
+        return threadRuns(argv[2], argv[3], std::atof(argv[4]), argc - 5, argv + 5);
+    }
+    std::fprintf(stderr, "usage: rexx_host noop LOOP.rexx CALLS REPS | start FILE RUNS REPS | threads LOOP.rexx CALLS SECONDS T...\n");
     return 2;
 }
