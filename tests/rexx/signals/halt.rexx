@@ -1,0 +1,118 @@
+/* Signals in a Rexx program that created a VM. The VM installs its own
+   SIGINT, SIGTERM and SIGHUP handlers and has threads of its own, on which a
+   signal sent to the process may land; the bridge routes the three back to
+   Regina on the Rexx thread. So each must still raise HALT in the program
+   that created the VM, trapped by "signal on halt" or ending it, exactly as
+   in a program without a VM: each row runs once with a VM and once
+   without, and both lines must read the same. SIGINT goes 100 times in a
+   row to one process.
+
+   This program starts no VM itself: for each row it starts a child (this
+   file, "child ...") in the background and signals it from a shell, one
+   signal at a time, each after the child has written that it is ready for
+   the next. */
+trace off
+parse arg mode .
+parse source . . me
+if mode == 'child' then signal child
+/* Newer JDKs warn when the bridge loads its library; that is not ours to test. */
+call value 'JAVA_TOOL_OPTIONS', value('JAVA_TOOL_OPTIONS', , 'ENVIRONMENT') '--enable-native-access=ALL-UNNAMED',,
+   'ENVIRONMENT'
+rows = 'INT trap 100, INT end 1, TERM trap 3, TERM end 1, HUP trap 3, HUP end 1'
+do while rows <> ''
+   parse var rows sig how count ',' rows
+   do vm = 1 to 0 by -1
+      call run sig, how, count, vm
+   end
+end
+exit 0
+
+/* One child: start it, send `count` signals, report what it said. */
+run: procedure expose me
+   parse arg sig, how, count, vm
+   tag = sig'.'how'.'vm
+   script = 'regina "'me'" child' how vm sig count '>'tag'.out 2>'tag'.err &',
+      'pid=$!; i=0;',
+      'while [ $i -lt' count ']; do',
+      '  while [ ! -e' tag'.ready.$i ] && kill -0 $pid 2>/dev/null; do sleep 0.005; done;',
+      '  kill -'sig '$pid; i=$((i+1));',
+      'done; wait $pid; echo $? >'tag'.rc'
+   address system script
+   rc = linein(tag'.rc'); call lineout tag'.rc'
+   with = word('without with', vm + 1)
+   line = 'SIG'sig with 'a VM,' word('trapped untrapped', 1 + (how = 'end'))':'
+   do while lines(tag'.out') > 0
+      text = linein(tag'.out')
+      if \exitRace(text) then line = line text
+   end
+   call lineout tag'.out'
+   say line 'exit code' rc
+   /* The child's stderr: Regina's own report of an untrapped HALT, and
+      anything the VM had to say. Regina's traceback names whichever clause
+      the signal interrupted, which is chance. */
+   do while lines(tag'.err') > 0
+      text = linein(tag'.err')
+      if left(text, 25) == 'Picked up JAVA_TOOL_OPTIO' | word(text, 2) == '+++' then iterate
+      p = pos(me, text)
+      if p > 0 then text = left(text, p - 1) || '<this program>' || substr(text, p + length(me))
+      call lineout 'stderr', 'SIG'sig with 'a VM:' text
+   end
+   call lineout tag'.err'
+   return
+
+/* With -Xcheck:jni the VM checks its signal handlers now and then and
+   reports on stdout. When regina exits, the VM is still running and is torn
+   down under that check, which then may report handlers as modified, with
+   garbage for the ones it expects: a race in the VM's exit, not a handler
+   anyone changed. The child's own lines all begin with a word of its own. */
+exitRace: procedure
+   parse arg text
+   if text == 'Signal Handlers:' | text == 'Consider using jsig library.' | left(text, 1) == ' ' then return 1
+   parse var text w1 sig w3 w4 rest
+   return w1 == 'Warning:' & left(sig, 3) == 'SIG' & w3 w4 == 'handler modified!' & rest == ''
+
+/* The child: with or without a VM, wait for HALT `count` times, or once
+   untrapped. ready.N tells the parent that HALT is armed for signal N+1. */
+child:
+   parse arg . how vm sig count .
+   tag = sig'.'how'.'vm
+   if vm then do
+      call RxFuncAdd 'KesLoadFuncs', 'KESTRANE', 'KESLOADFUNCS'
+      call KesLoadFuncs
+      call value 'KESTRANE_HANDLER', 'ProbeHandler', 'ENVIRONMENT'
+      call KesLoadJava value('KES_TEST_CLASSPATH', , 'ENVIRONMENT')
+   end
+   if how == 'end' then do
+      call ready 0
+      call time 'R'
+      do while time('E') < 20; nop; end
+      say 'no HALT came'
+      exit 1
+   end
+   caught = 0
+   do i = 0 while caught = i & i < count
+      call waitForHalt i
+   end
+   say 'caught' caught 'of' count 'as' description
+   if vm then say 'then KES answered' KES('created')
+   exit 0
+
+/* Not a procedure, and calling none while armed: HALT must land in this
+   routine, where `caught` is. */
+waitForHalt:
+   signal on halt name halted
+   call lineout tag'.ready.'arg(1), 'ready'
+   call lineout tag'.ready.'arg(1)
+   call time 'R'
+   do while time('E') < 20; nop; end
+   return
+halted:
+   caught = caught + 1
+   description = condition('D')
+   return
+
+ready: procedure expose tag
+   f = tag'.ready.'arg(1)
+   call lineout f, 'ready'
+   call lineout f
+   return
