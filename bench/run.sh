@@ -9,6 +9,8 @@
 #   KES_BENCH_CALLS=N             KES calls per timed loop (2000000)
 #   KES_BENCH_SECONDS=S           seconds per thread-count run (3)
 #   KES_BENCH_QUICK=1             small counts everywhere, for a look in seconds
+#   KES_BENCH_TABLE=FILE          only print the table of a former run's
+#                                 BUILD_DIR/bench/last-results.txt
 #
 # Rows indented under a figure explain it; the "bare" thread rows run the
 # same script in a C++ host with a no-op KES, so they show what Regina alone
@@ -57,6 +59,9 @@ collect() {  # runs a driver, keeps its RESULT lines
     printf '%4ds\n' $((SECONDS - t0))
 }
 
+if [ -n "${KES_BENCH_TABLE:-}" ]; then
+    cp "$KES_BENCH_TABLE" "$results"
+else
 echo "Kestrane benchmark: $lib build in $build, $(basename "$KES_BENCH_JDK"), $ncpu CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
 step "floor: no-op external function in the loop"
 collect "$bench/kes_bench_rexx_host" noop "$rexx/kes_loop.rexx" "$calls" "$reps"
@@ -83,6 +88,10 @@ step "threads, bare Regina and a no-op KES, for reference"
 # shellcheck disable=SC2086
 collect "$bench/kes_bench_rexx_host" threads "$rexx/kes_run.rexx" "$kes_per_run" "$seconds" $thread_counts
 
+cp "$results" "$bench/last-results.txt"
+cp "$work/samples" "$bench/last-samples.txt"
+fi
+[ -f "$work/samples" ] || cp "$bench/last-samples.txt" "$work/samples" 2>/dev/null || : >"$work/samples"
 echo
 awk -v ncpu="$ncpu" -v counts="$thread_counts" -v samples="$work/samples" '
 $1 == "RESULT" { v[$2] = $3 }
@@ -104,10 +113,10 @@ END {
     row("  floor: JNI work in C++, refs deleted", sprintf("%.0f ns", v["jni_ns"]), "", "", "", "")
     row("  same, one local frame per call", sprintf("%.0f ns", v["jni_frame_ns"]),
         sprintf("refs deleted %.0f ns", v["jni_ns"]), sprintf("%.2fx", v["jni_frame_ns"] / v["jni_ns"]), "", "")
-    row("  same, KES's own JNI sequence", sprintf("%.0f ns", v["replica_ns"]),
+    row("  same, the JNI sequence of KES", sprintf("%.0f ns", v["replica_ns"]),
         sprintf("refs deleted %.0f ns", v["jni_ns"]), sprintf("%.2fx", v["replica_ns"] / v["jni_ns"]), "", "")
     row("    without entry/exit exception checks", sprintf("%.0f ns", v["replica_no_entry_exit_ns"]), "", "", "", "")
-    row("    without any check but the call's", sprintf("%.0f ns", v["replica_no_extra_checks_ns"]), "", "", "", "")
+    row("    with only the check after the call", sprintf("%.0f ns", v["replica_no_extra_checks_ns"]), "", "", "", "")
     row("    without the local frame", sprintf("%.0f ns", v["replica_no_frame_ns"]), "", "", "", "")
     row("    through RexxAndJava and its handler", sprintf("%.0f ns", v["replica_bridge_ns"]), "", "", "", "")
     row("  minimal gateway in the loop, whole", sprintf("%.0f ns", v["minimal_gateway_ns"]),

@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
     std::printf("RESULT jni_ns %.6g\n", nsPerCall(h, calls, reps, oneCall));
     std::printf("RESULT jni_frame_ns %.6g\n", nsPerCall(h, calls, reps, oneFramedCall));
     if (diagnose) {
-        const long fewer = std::max(calls / 2, 1000L);
+        const long fewer = std::max(calls / 4, 1000L);
         std::printf("RESULT replica_ns %.6g\n", nsPerCall(h, fewer, reps, replicaCall<kGateway>));
         std::printf("RESULT replica_no_entry_exit_ns %.6g\n", nsPerCall(h, fewer, reps, replicaCall<kNoEntryExit>));
         std::printf("RESULT replica_no_extra_checks_ns %.6g\n",
