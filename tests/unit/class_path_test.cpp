@@ -1,7 +1,7 @@
 // The JNI 1.1 build's class path and creation record. The Rexx tests reach
 // these only with an empty default class path, which is all a modern VM
 // gives; here the default can be as long as a case needs, so both sides of
-// the 1023-byte boundary are tried with both parts filled. The adapter's
+// the 1023-byte boundary are tried with both pieces filled. The adapter's
 // translation is checked against a real VM that it creates: one per process,
 // so every property of the translation is asked of that one VM.
 #include "bridge/class_path.h"
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, Join,
                                            JoinCase{"/d", "", false, "/d:"}, JoinCase{"/d", "", true, ":/d"},
                                            JoinCase{"/d1:/d2", "/u1:/u2", false, "/d1:/d2:/u1:/u2"},
                                            JoinCase{"/d1:/d2", "/u1:/u2", true, "/u1:/u2:/d1:/d2"},
-                                           // The separator is the platform's; a ';' in a part is just a byte.
+                                           // The separator is the platform's; a ';' inside a piece is just a byte.
                                            JoinCase{"a;b", "c", false, "a;b:c"}));
 
 struct LimitCase {
@@ -82,8 +82,8 @@ struct LimitCase {
 
 class Limit : public ::testing::TestWithParam<std::tuple<LimitCase, bool>> {};
 
-// Parts of 1022 bytes together make 1023 with the separator and are taken;
-// one byte more is refused, however the bytes are shared between the parts,
+// Pieces of 1022 bytes together make 1023 with the separator and are taken;
+// one byte more is refused, however the bytes are shared between the pieces,
 // and a refusal writes nothing at all.
 TEST_P(Limit, TakesUpTo1022BytesOfPartsAndRefusesOneMore) {
     const LimitCase& c = std::get<0>(GetParam());
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A CLASSPATH value of any length reaches the assembly; it must be measured,
 // never copied, before it is refused.
-TEST(Limit, RefusesAPartFarLongerThanTheBufferWithoutWriting) {
+TEST(Limit, RefusesAPieceFarLongerThanTheBufferWithoutWriting) {
     const std::string huge(1 << 20, 'x');
     for (bool prepend : {false, true}) {
         Out out(1024);

@@ -102,7 +102,7 @@ padded: procedure expose test
    parse arg size
    return test':/'copies('p', size - length(test) - 2)
 
-/* A value with the known parts replaced by names, so the expected output
+/* A value with the known paths replaced by names, so the expected output
    does not depend on where the build lives; a padded one also shows its
    length, which then does not depend on it either. */
 symbolic: procedure expose test jar fixtures cpdir
