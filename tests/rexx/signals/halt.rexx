@@ -48,13 +48,15 @@ run: procedure expose me
    call lineout tag'.out'
    say line 'exit code' rc
    /* The child's stderr: Regina's own report of an untrapped HALT, and
-      anything the VM had to say. Regina's traceback names whichever clause
-      the signal interrupted, which is chance. */
+      anything the VM had to say. Regina's traceback and line number name
+      whichever clause the signal interrupted, which is chance. */
    do while lines(tag'.err') > 0
       text = linein(tag'.err')
       if left(text, 25) == 'Picked up JAVA_TOOL_OPTIO' | word(text, 2) == '+++' then iterate
       p = pos(me, text)
       if p > 0 then text = left(text, p - 1) || '<this program>' || substr(text, p + length(me))
+      parse var text before ', line ' . ':' after
+      if after \== '' then text = before':'after
       call lineout 'stderr', 'SIG'sig with 'a VM:' text
    end
    call lineout tag'.err'
