@@ -37,6 +37,21 @@ cd "$work"
 rc=$?
 grep -v '^Picked up JAVA_TOOL_OPTIONS:' "$work/raw.err" >"$work/err"
 
+# The VM is never destroyed, so under -Xcheck:jni its periodic signal check
+# can run while the process exits and report, on stdout, handlers it reads
+# from memory already torn down. That report, when it ends the output, is
+# the VM's exit and not the program's.
+awk '{ line[NR] = $0 }
+     END {
+         last = NR
+         for (i = NR; i >= 1; i--) {
+             if (line[i] ~ /^Warning: SIG[A-Z0-9]+ handler modified!$/) { last = i - 1; continue }
+             if (line[i] ~ /^ / || line[i] == "Signal Handlers:" || line[i] == "Consider using jsig library.") continue
+             break
+         }
+         for (i = 1; i <= last; i++) print line[i]
+     }' "$work/out" >"$work/out2" && mv "$work/out2" "$work/out"
+
 status=0
 if ! diff -u --label "expected stdout" --label "actual stdout" "$(pick out)" "$work/out"; then status=1; fi
 checks=$(grep -n -E 'WARNING in native method|FATAL ERROR in native method|handler modified' "$work/err")
