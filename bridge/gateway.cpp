@@ -60,19 +60,23 @@ void callJava(JNIEnv* env, const kes::BridgeSlot& slot, ULONG argc, PRXSTRING ar
 extern "C" APIRET APIENTRY KES(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
     using namespace kes;
     const BridgeSlot& slot = bridgeState().active;
+    // A failure left pending outside this call (a createInterface4Rexx that
+    // threw) would make every JNI call below illegal, and it is often why
+    // nothing is bound: report it and fail this call, so the next one
+    // starts clean.
+    if (slot.env != nullptr && reportPendingException(slot.env)) {
+        if (!slot.bound()) {
+            std::fprintf(stderr, "KES(): no Java object is bound, aborting!\n");
+        }
+        setNoValue(result);
+        return kInvalidCall;
+    }
     if (!slot.bound()) {
         std::fprintf(stderr, "KES(): no Java object is bound, aborting!\n");
         setNoValue(result);
         return kInvalidCall;
     }
     JNIEnv* env = slot.env;
-    // A failure left pending outside this call (a createInterface4Rexx that
-    // threw) would make every JNI call below illegal: report it and fail
-    // this call, so the next one starts clean.
-    if (reportPendingException(env)) {
-        setNoValue(result);
-        return kInvalidCall;
-    }
     if (argc > static_cast<ULONG>(INT_MAX - 8)) {
         std::fprintf(stderr, "KES(): too many arguments, aborting!\n");
         setNoValue(result);

@@ -2,6 +2,7 @@
 // adapter.
 #include "jdk11_invocation.h"
 
+#include "class_path.h"
 #include "vm_binding.h"
 
 #include <string>
@@ -10,7 +11,33 @@
 namespace kes {
 
 namespace {
+
 char emptyClassPath[] = "";
+
+// The record's class path always carries a separator, also beside an empty
+// part, and the default part is empty here. A modern VM reads an empty
+// entry as the current directory, which would put whatever lies there
+// ahead of the user's classes; an empty entry meant nothing in the record.
+std::string withoutEmptyEntries(const char* classPath) {
+    std::string kept;
+    const std::string path = classPath != nullptr ? classPath : "";
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(kPathSeparator, start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        if (end > start) {
+            if (!kept.empty()) {
+                kept += kPathSeparator;
+            }
+            kept.append(path, start, end - start);
+        }
+        start = end + 1;
+    }
+    return kept;
+}
+
 }  // namespace
 
 jint jdk11GetDefaultJavaVMInitArgs(JDK1_1InitArgs* args) {
@@ -36,7 +63,7 @@ jint jdk11CreateJavaVM(JavaVM** vm, JNIEnv** env, JDK1_1InitArgs* args) {
         texts.push_back(std::move(text));
         extras.push_back(extra);
     };
-    add(std::string("-Djava.class.path=") + (args->classpath != nullptr ? args->classpath : ""));
+    add("-Djava.class.path=" + withoutEmptyEntries(args->classpath));
     for (char** p = args->properties; p != nullptr && *p != nullptr; ++p) {
         add(std::string("-D") + *p);
     }

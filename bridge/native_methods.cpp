@@ -132,6 +132,21 @@ bool prepareRun(JNIEnv* env, jstring source, jobjectArray args, RunInput& in) {
     return true;
 }
 
+// Puts back what the thread had bound before a run, unless the run bound an
+// object for good (jniInitialize4Rexx), which then stays. A binding parked
+// during the run must not keep this run's local reference either.
+void restoreBinding(const BridgeSlot& before, jobject runTarget) {
+    BridgeState& state = bridgeState();
+    const bool boundForGood = state.active.targetGlobalRef != before.targetGlobalRef &&
+                              state.active.target == state.active.targetGlobalRef;
+    if (!boundForGood) {
+        state.active = before;
+    }
+    if (state.parked.target == runTarget) {
+        state.parked.target = state.parked.targetGlobalRef;
+    }
+}
+
 struct RunOutcome {
     APIRET rc = 0;
     bool hasResult = false;
@@ -171,7 +186,7 @@ bool runRexx(JNIEnv* env, jobject self, jstring source, jobjectArray args, bool 
     out.rc = RexxStart(static_cast<LONG>(in.count), in.count > 0 ? in.args() : nullptr, "Kestrane", instore,
                        nullptr, RXSUBROUTINE, nullptr, &returnCode, &result);
 
-    active = before;
+    restoreBinding(before, self);
     leaveReginaToJava();
     if (!cached) {
         RexxMemory image = RexxMemory::adopt(instore[1].strptr);
@@ -194,11 +209,16 @@ bool runRexx(JNIEnv* env, jobject self, jstring source, jobjectArray args, bool 
 extern "C" {
 
 JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniInitialize4Rexx(JNIEnv* env, jobject self) {
+    // An object KES could never call is not bound: the exception thrown
+    // here says why, and KesInvokedBy keeps telling the truth.
+    jmethodID callMethod = findCallMethod(env, self, "jniInitialize4Rexx");
+    if (callMethod == nullptr) {
+        return 1;
+    }
     jobject global = env->NewGlobalRef(self);
     if (global == nullptr) {
         return 1;
     }
-    jmethodID callMethod = findCallMethod(env, global, "jniInitialize4Rexx");
     BridgeSlot& active = bridgeState().active;
     active.targetGlobalRef = global;
     active.target = global;

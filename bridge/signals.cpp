@@ -62,9 +62,12 @@ void routeToRexxThread(int sig, siginfo_t* info, void* context) {
     } else if (regina.sa_handler != SIG_IGN && regina.sa_handler != SIG_DFL) {
         regina.sa_handler(sig);
     } else if (regina.sa_handler == SIG_DFL) {
-        // Nothing of Regina's to call: behave as the process would have.
+        // Nothing of Regina's to call: behave as the process would have. The
+        // signal stays blocked until this returns, then takes its default
+        // action; re-arming the router would only catch it again.
         sigaction(sig, &regina, nullptr);
         raise(sig);
+        return;
     }
     // Regina re-arms its own handler each time it fires; take the signal back.
     installRouter(sig);
@@ -108,9 +111,18 @@ void leaveReginaToJava() {
     }
 }
 
+bool isRouter(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == routeToRexxThread;
+}
+
 void saveReginaHandlers() {
+    // Once the router is in place (a VM was created earlier), what it calls
+    // is already saved; saving the router itself would make it call itself.
     for (int sig : kReginaSignals) {
-        sigaction(sig, nullptr, &reginaHandlers[sig]);
+        struct sigaction now {};
+        if (sigaction(sig, nullptr, &now) == 0 && !isRouter(now)) {
+            reginaHandlers[sig] = now;
+        }
     }
 }
 

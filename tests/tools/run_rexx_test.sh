@@ -7,6 +7,9 @@
 # Any -Xcheck:jni complaint fails the test unless the test names it as
 # expected in NAME.jnicheck (one grep pattern a line).
 #
+# With KES_BLESS=1 the actual output replaces the expected files it was
+# compared with (read the diff before committing it).
+#
 # usage: run_rexx_test.sh BUILD_DIR BUILD JDK_HOME TEST.rexx [ARGS...]
 set -u
 build_dir=$1 build=$2 jdk=$3 test=$4
@@ -65,6 +68,13 @@ if [ -n "$checks" ]; then
     mv "$work/err2" "$work/err"
 fi
 if ! diff -u --label "expected stderr" --label "actual stderr" "$(pick err)" "$work/err"; then status=1; fi
+if [ "${KES_BLESS:-}" = 1 ]; then
+    for ext in out err; do
+        target=$(pick $ext)
+        [ "$target" = /dev/null ] && target="$dir/$name.$ext"
+        if [ -s "$work/$ext" ] || [ -f "$target" ]; then cp "$work/$ext" "$target"; fi
+    done
+fi
 expected_rc=0
 [ -f "$(pick rc)" ] && expected_rc=$(cat "$(pick rc)")
 if [ "$rc" != "$expected_rc" ]; then echo "exit code $rc, expected $expected_rc"; status=1; fi

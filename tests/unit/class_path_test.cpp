@@ -239,7 +239,8 @@ TEST(Jdk11Create, TranslatesTheRecordIntoTheVMsOptions) {
     ASSERT_EQ(JNI_OK, kes::jdk11CreateJavaVM(&vm, &env, &args));
     ASSERT_NE(nullptr, vm);
     ASSERT_NE(nullptr, env);
-    EXPECT_EQ(":/nonexistent/one:/nonexistent/two", property(env, "java.class.path"));
+    // The empty entry the record carries would mean the current directory to the VM.
+    EXPECT_EQ("/nonexistent/one:/nonexistent/two", property(env, "java.class.path"));
     EXPECT_EQ("1", property(env, "kes.first"));
     EXPECT_EQ("two words", property(env, "kes.spaced"));
     EXPECT_EQ("seen", property(env, "kes.tool"));

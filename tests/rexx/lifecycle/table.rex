@@ -34,6 +34,8 @@ do while lines(table) > 0
    end
    do i = 1 to e.0
       if left(e.i, 25) = 'Picked up JAVA_TOOL_OPTIO' then iterate
+      /* Stack frames differ from JDK to JDK; the exception lines do not. */
+      if left(e.i, 4) = '09'x'at ' | left(e.i, 4) = '09'x'...' then iterate
       call lineout 'stderr', symbolic(e.i)
    end
    if status <> 0 then say '  exit code' status

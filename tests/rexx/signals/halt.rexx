@@ -5,7 +5,8 @@
    that created the VM, trapped by "signal on halt" or ending it, exactly as
    in a program without a VM: each row runs once with a VM and once
    without, and both lines must read the same. SIGINT goes 100 times in a
-   row to one process.
+   row to one process. A last row tries to create a second VM after the
+   first was lost ("-995"): the routing must survive that attempt.
 
    This program starts no VM itself: for each row it starts a child (this
    file, "child ...") in the background and signals it from a shell, one
@@ -25,6 +26,7 @@ do while rows <> ''
       call run sig, how, count, vm
    end
 end
+call run 'INT', 'trap', 3, 2
 exit 0
 
 /* One child: start it, send `count` signals, report what it said. */
@@ -39,8 +41,12 @@ run: procedure expose me
       'done; wait $pid; echo $? >'tag'.rc'
    address system script
    rc = linein(tag'.rc'); call lineout tag'.rc'
-   with = word('without with', vm + 1)
-   line = 'SIG'sig with 'a VM,' word('trapped untrapped', 1 + (how = 'end'))':'
+   select
+      when vm = 0 then with = 'without a VM'
+      when vm = 1 then with = 'with a VM'
+      otherwise with = 'after a second VM was refused'
+   end
+   line = 'SIG'sig with',' word('trapped untrapped', 1 + (how = 'end'))':'
    do while lines(tag'.out') > 0
       text = linein(tag'.out')
       if \exitRace(text) then line = line text
@@ -57,7 +63,7 @@ run: procedure expose me
       if p > 0 then text = left(text, p - 1) || '<this program>' || substr(text, p + length(me))
       parse var text before ', line ' . ':' after
       if after \== '' then text = before':'after
-      call lineout 'stderr', 'SIG'sig with 'a VM:' text
+      call lineout 'stderr', 'SIG'sig with':' text
    end
    call lineout tag'.err'
    return
@@ -78,12 +84,14 @@ exitRace: procedure
 child:
    parse arg . how vm sig count .
    tag = sig'.'how'.'vm
-   if vm then do
+   if vm > 0 then do
       call RxFuncAdd 'KesLoadFuncs', 'KESTRANE', 'KESLOADFUNCS'
       call KesLoadFuncs
       call value 'KESTRANE_HANDLER', 'ProbeHandler', 'ENVIRONMENT'
       call KesLoadJava value('KES_TEST_CLASSPATH', , 'ENVIRONMENT')
    end
+   if vm == 2 then signal secondVm
+armed:
    if how == 'end' then do
       call ready 0
       call time 'R'
@@ -96,8 +104,20 @@ child:
       call waitForHalt i
    end
    say 'caught' caught 'of' count 'as' description
-   if vm then say 'then KES answered' KES('created')
+   if vm == 1 then say 'then KES answered' KES('created')
    exit 0
+
+/* Unload and drop lose the VM's handles; creating another then fails. */
+secondVm:
+   call KesUnloadJava
+   call KesDropFuncs
+   call RxFuncAdd 'KesLoadFuncs', 'KESTRANE', 'KESLOADFUNCS'
+   call KesLoadFuncs
+   signal on syntax name refused
+   call KesLoadJava value('KES_TEST_CLASSPATH', , 'ENVIRONMENT')
+refused:
+   signal off syntax
+   signal armed
 
 /* Not a procedure, and calling none while armed: HALT must land in this
    routine, where `caught` is. */
