@@ -6,7 +6,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <string>
 
 namespace {
 
@@ -32,25 +31,23 @@ void callJava(JNIEnv* env, const kes::BridgeSlot& slot, ULONG argc, PRXSTRING ar
         if (arg == nullptr) {
             return;
         }
+        // In range, and a String into a String[]: this cannot throw.
         env->SetObjectArrayElement(array, static_cast<jsize>(i), arg);
         env->DeleteLocalRef(arg);
-        if (env->ExceptionCheck()) {
-            return;
-        }
     }
     auto returned = static_cast<jstring>(env->CallObjectMethod(slot.target, slot.callMethod, array));
     if (returned == nullptr || env->ExceptionCheck()) {
         setNoValue(result);
         return;
     }
-    thread_local std::string bytes;
-    if (!javaStringBytes(env, returned, bytes)) {
-        setNoValue(result);
+    std::size_t length = 0;
+    if (javaStringInto(env, returned, [result](std::size_t n) { return resultBuffer(result, n); }, length)) {
+        result->strlength = length;
         return;
     }
-    if (!placeResult(result, bytes.data(), bytes.size())) {
-        std::fprintf(stderr, "KES(): can't allocate %zu bytes for the result, aborting!\n", bytes.size() + 1);
-        setNoValue(result);
+    setNoValue(result);
+    if (!env->ExceptionCheck()) {
+        std::fprintf(stderr, "KES(): can't allocate the result, aborting!\n");
         outOfMemory = true;
     }
 }

@@ -23,9 +23,18 @@ std::size_t bytesKept = 0;                               // guarded by lock
 TokenisedImage findImage(const char* source, std::size_t length) {
     thread_local std::string key;
     key.assign(source, length);
-    std::shared_lock<std::shared_mutex> reading(lock);
-    auto it = images.find(key);
-    return it == images.end() ? nullptr : it->second;
+    TokenisedImage found;
+    {
+        std::shared_lock<std::shared_mutex> reading(lock);
+        auto it = images.find(key);
+        if (it != images.end()) {
+            found = it->second;
+        }
+    }
+    if (key.capacity() > (1u << 20)) {
+        std::string().swap(key);
+    }
+    return found;
 }
 
 void keepImage(const char* source, std::size_t length, const char* image, std::size_t imageLength) {

@@ -61,6 +61,43 @@ jclass javaObjectArrayClass(JNIEnv* env) { return cachedClass(env, objectArrayCl
 
 jclass javaIntArrayClass(JNIEnv* env) { return cachedClass(env, intArrayClass, "[I"); }
 
+namespace {
+
+// Per-thread scratch for text that is not plain ASCII: reused so that a
+// call allocates nothing, but not left holding a huge text afterwards.
+thread_local std::u16string scratchUnits;
+thread_local std::string scratchBytes;
+constexpr std::size_t kKeptScratch = 1u << 20;
+
+template <typename Text>
+void releaseIfLarge(Text& text) {
+    if (text.capacity() > kKeptScratch) {
+        Text().swap(text);
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+const std::string* utf8OfJavaString(JNIEnv* env, jstring string, jsize units) {
+    scratchUnits.resize(static_cast<std::size_t>(units));
+    env->GetStringRegion(string, 0, units, reinterpret_cast<jchar*>(&scratchUnits[0]));
+    if (env->ExceptionCheck()) {
+        return nullptr;
+    }
+    utf16ToUtf8(scratchUnits.data(), scratchUnits.size(), scratchBytes);
+    releaseIfLarge(scratchUnits);
+    return &scratchBytes;
+}
+
+void releaseLargeScratch() {
+    releaseIfLarge(scratchUnits);
+    releaseIfLarge(scratchBytes);
+}
+
+}  // namespace detail
+
 jstring newJavaString(JNIEnv* env, const char* bytes, std::size_t length) {
     constexpr std::size_t kShort = 256;
     if (length <= kShort && isPlainAscii(bytes, length)) {
@@ -70,33 +107,15 @@ jstring newJavaString(JNIEnv* env, const char* bytes, std::size_t length) {
         }
         return env->NewString(units, static_cast<jsize>(length));
     }
-    thread_local std::u16string units;
-    utf8ToUtf16(bytes, length, units);
-    if (units.size() > static_cast<std::size_t>(INT32_MAX)) {
+    utf8ToUtf16(bytes, length, scratchUnits);
+    if (scratchUnits.size() > static_cast<std::size_t>(INT32_MAX)) {
         throwJava(env, "java/lang/OutOfMemoryError", "text too long for a Java string");
         return nullptr;
     }
-    return env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
-}
-
-bool javaStringBytes(JNIEnv* env, jstring string, std::string& out) {
-    const jsize length = env->GetStringLength(string);
-    // Modified UTF-8 takes one byte per character only for U+0001..U+007F,
-    // which standard UTF-8 writes alike: then the VM can copy straight out.
-    if (env->GetStringUTFLength(string) == length) {
-        out.resize(static_cast<std::size_t>(length) + 1);
-        env->GetStringUTFRegion(string, 0, length, &out[0]);
-        out.resize(static_cast<std::size_t>(length));
-        return !env->ExceptionCheck();
-    }
-    thread_local std::u16string units;
-    units.resize(static_cast<std::size_t>(length));
-    env->GetStringRegion(string, 0, length, reinterpret_cast<jchar*>(&units[0]));
-    if (env->ExceptionCheck()) {
-        return false;
-    }
-    utf16ToUtf8(units.data(), units.size(), out);
-    return true;
+    jstring made =
+        env->NewString(reinterpret_cast<const jchar*>(scratchUnits.data()), static_cast<jsize>(scratchUnits.size()));
+    releaseIfLarge(scratchUnits);
+    return made;
 }
 
 }  // namespace kes

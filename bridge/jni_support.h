@@ -4,6 +4,7 @@
 #include <jni.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace kes {
@@ -45,8 +46,46 @@ jclass javaIntArrayClass(JNIEnv* env);
 // pending when the VM could not make it.
 jstring newJavaString(JNIEnv* env, const char* bytes, std::size_t length);
 
-// The UTF-8 bytes of a Java string into `out`. False with an exception
-// pending when the VM could not hand them over.
-bool javaStringBytes(JNIEnv* env, jstring string, std::string& out);
+namespace detail {
+// The UTF-8 bytes of a string that is not plain ASCII, in per-thread
+// scratch memory valid until the thread's next call; null with an
+// exception pending when the VM could not hand them over.
+const std::string* utf8OfJavaString(JNIEnv* env, jstring string, jsize units);
+void releaseLargeScratch();
+}  // namespace detail
+
+// Writes the UTF-8 bytes of `string` and a NUL into the buffer that
+// `place(length)` hands out (room for length + 1 bytes, or null when there
+// is none) and sets `length`. Plain ASCII, the common case, goes straight
+// from the VM into that buffer. False when the VM failed (an exception is
+// then pending) or `place` had no room.
+template <typename Place>
+bool javaStringInto(JNIEnv* env, jstring string, Place place, std::size_t& length) {
+    const jsize units = env->GetStringLength(string);
+    // Modified UTF-8 takes one byte per character only for U+0001..U+007F,
+    // which standard UTF-8 writes alike.
+    if (env->GetStringUTFLength(string) == units) {
+        char* buffer = place(static_cast<std::size_t>(units));
+        if (buffer == nullptr) {
+            return false;
+        }
+        env->GetStringUTFRegion(string, 0, units, buffer);
+        buffer[units] = '\0';
+        length = static_cast<std::size_t>(units);
+        return true;
+    }
+    const std::string* bytes = detail::utf8OfJavaString(env, string, units);
+    if (bytes == nullptr) {
+        return false;
+    }
+    char* buffer = place(bytes->size());
+    if (buffer != nullptr) {
+        std::memcpy(buffer, bytes->data(), bytes->size());
+        buffer[bytes->size()] = '\0';
+        length = bytes->size();
+    }
+    detail::releaseLargeScratch();
+    return buffer != nullptr;
+}
 
 }  // namespace kes

@@ -9,6 +9,8 @@
 #include "native_methods.h"
 #include "signals.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,37 +23,78 @@ using namespace kes;
 constexpr const char* kCallMethodName = "javaCallKES";
 constexpr const char* kCallMethodSignature = "([Ljava/lang/String;)Ljava/lang/String;";
 
+// Classes whose javaCallKES was found, each with its method ID. A program
+// runs Rexx through one or two classes, so a handful of entries, written
+// once and never replaced, spare every run the VM's symbol lookup.
+struct KnownCallMethod {
+    jclass cls;  // a global reference
+    jmethodID method;
+};
+constexpr std::size_t kKnownClasses = 8;
+std::atomic<const KnownCallMethod*> knownCallMethods[kKnownClasses];
+
+void rememberCallMethod(JNIEnv* env, jclass cls, jmethodID method) {
+    for (auto& entry : knownCallMethods) {
+        if (entry.load(std::memory_order_acquire) != nullptr) {
+            continue;
+        }
+        auto global = static_cast<jclass>(env->NewGlobalRef(cls));
+        if (global == nullptr) {
+            return;
+        }
+        auto* known = new KnownCallMethod{global, method};
+        const KnownCallMethod* expected = nullptr;
+        if (entry.compare_exchange_strong(expected, known, std::memory_order_acq_rel)) {
+            return;
+        }
+        env->DeleteGlobalRef(global);
+        delete known;
+    }
+}
+
 // The method ID of javaCallKES on `object`'s class; null, with a clear Java
 // exception thrown, when the class has none.
 jmethodID findCallMethod(JNIEnv* env, jobject object, const char* caller) {
     jclass cls = env->GetObjectClass(object);
+    for (const auto& entry : knownCallMethods) {
+        const KnownCallMethod* known = entry.load(std::memory_order_acquire);
+        if (known == nullptr) {
+            break;
+        }
+        if (env->IsSameObject(cls, known->cls)) {
+            env->DeleteLocalRef(cls);
+            return known->method;
+        }
+    }
     jmethodID method = env->GetMethodID(cls, kCallMethodName, kCallMethodSignature);
-    env->DeleteLocalRef(cls);
     if (method == nullptr) {
         env->ExceptionClear();
+        env->DeleteLocalRef(cls);
         const std::string message = std::string(caller) +
                                     "(): the calling object's class has no method String javaCallKES(String[])";
         throwJava(env, "java/lang/IllegalArgumentException", message.c_str());
+        return nullptr;
     }
+    rememberCallMethod(env, cls, method);
+    env->DeleteLocalRef(cls);
     return method;
 }
 
 // A copy, in the interpreter's memory, of a Java string's UTF-8 bytes and a NUL.
 bool copyForRexx(JNIEnv* env, jstring text, RexxMemory& copy, ULONG& length) {
-    thread_local std::string bytes;
-    if (!javaStringBytes(env, text, bytes)) {
-        return false;
+    std::size_t n = 0;
+    auto place = [&copy](std::size_t size) {
+        copy = RexxMemory(size + 1);
+        return copy.get();
+    };
+    if (javaStringInto(env, text, place, n)) {
+        length = static_cast<ULONG>(n);
+        return true;
     }
-    RexxMemory block(bytes.size() + 1);
-    if (!block) {
+    if (!env->ExceptionCheck()) {
         throwJava(env, "java/lang/OutOfMemoryError", "jniRexxStart(): the interpreter has no memory for a copy");
-        return false;
     }
-    std::memcpy(block.get(), bytes.data(), bytes.size());
-    block.get()[bytes.size()] = '\0';
-    length = static_cast<ULONG>(bytes.size());
-    copy = std::move(block);
-    return true;
+    return false;
 }
 
 // Everything one run hands to the interpreter, released when it ends.
@@ -183,11 +226,16 @@ bool runRexx(JNIEnv* env, jobject self, jstring source, jobjectArray args, bool 
     }
     RXSTRING result{0, nullptr};
     SHORT returnCode = 0;
+    const auto started = std::chrono::steady_clock::now();
     out.rc = RexxStart(static_cast<LONG>(in.count), in.count > 0 ? in.args() : nullptr, "Kestrane", instore,
                        nullptr, RXSUBROUTINE, nullptr, &returnCode, &result);
 
     restoreBinding(before, self);
-    leaveReginaToJava();
+    // A command runs a child process to its end, which takes far longer
+    // than this; a run any shorter cannot have touched SIGPIPE, and is
+    // spared the system call that looks.
+    constexpr auto kShortestCommand = std::chrono::microseconds(20);
+    leaveReginaToJava(std::chrono::steady_clock::now() - started >= kShortestCommand);
     if (!cached) {
         RexxMemory image = RexxMemory::adopt(instore[1].strptr);
         if (reuseImage && out.rc == 0 && image) {

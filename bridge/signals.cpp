@@ -101,11 +101,11 @@ void enterReginaFromJava() {
     reginaThreadReady = true;
 }
 
-void leaveReginaToJava() {
+void leaveReginaToJava(bool mayHaveRunCommands) {
     // Regina installs its HUP/INT/TERM handler only on a thread's first
     // call, which enterReginaFromJava has dealt with; a run itself touches
     // SIGPIPE alone (ADDRESS SYSTEM), so one look per run suffices.
-    if (hostReady.load(std::memory_order_acquire)) {
+    if (mayHaveRunCommands && hostReady.load(std::memory_order_acquire)) {
         constexpr int kRunSignals[] = {SIGPIPE};
         putBackHostHandlers(kRunSignals, 1);
     }

@@ -16,8 +16,9 @@ namespace kes {
 void enterReginaFromJava();
 
 // Java host: after a run, put back whatever Regina changed (SIGPIPE after
-// ADDRESS SYSTEM) so the VM keeps the handling it had.
-void leaveReginaToJava();
+// ADDRESS SYSTEM) so the VM keeps the handling it had; `mayHaveRunCommands`
+// false skips the look.
+void leaveReginaToJava(bool mayHaveRunCommands);
 
 // Rexx host: call on the Rexx thread just before the VM is created.
 void saveReginaHandlers();

@@ -81,10 +81,12 @@ std::string findLibrary() {
         }
         setenv("JAVA_HOME", home.c_str(), 1);
     }
+    // A JDK 9+ layout, then JDK 8's, whose java along PATH may be the JRE's.
     const std::string candidates[] = {
         home + "/lib/server/libjvm.so",
         home + "/lib/client/libjvm.so",
         home + "/jre/lib/" + kLegacyArch + "/server/libjvm.so",
+        home + "/lib/" + kLegacyArch + "/server/libjvm.so",
     };
     for (const std::string& c : candidates) {
         if (isFile(c)) {
@@ -113,6 +115,7 @@ bool bind() {
     if (getDefault == nullptr || create == nullptr) {
         std::fprintf(stderr, "KesLoadJava(): '%s' lacks the function '%s'\n", library.c_str(),
                      getDefault == nullptr ? "JNI_GetDefaultJavaVMInitArgs" : "JNI_CreateJavaVM");
+        dlclose(handle);
         return false;
     }
     boundGetDefault = getDefault;

@@ -24,19 +24,15 @@ APIRET fail(PRXSTRING result, const char* code, const char* format, ...) {
     return kInvalidCall;
 }
 
-bool placeResult(PRXSTRING result, const char* bytes, std::size_t length) {
-    char* target = result->strptr;
-    if (length >= kResultBufferSize || target == nullptr) {
-        target = static_cast<char*>(RexxAllocateMemory(length + 1));
-        if (target == nullptr) {
-            return false;
-        }
-        result->strptr = target;
+char* resultBuffer(PRXSTRING result, std::size_t length) {
+    if (length < kResultBufferSize && result->strptr != nullptr) {
+        return result->strptr;
     }
-    std::memcpy(target, bytes, length);
-    target[length] = '\0';
-    result->strlength = length;
-    return true;
+    auto* block = static_cast<char*>(RexxAllocateMemory(length + 1));
+    if (block != nullptr) {
+        result->strptr = block;
+    }
+    return block;
 }
 
 }  // namespace kes

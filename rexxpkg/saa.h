@@ -32,11 +32,12 @@ APIRET answer(PRXSTRING result, const char* text);
 APIRET fail(PRXSTRING result, const char* code, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
-// Places `length` bytes and a NUL into the result: the supplied 256-byte
-// buffer when they fit, else a block from the interpreter's allocator,
-// which the interpreter frees. False when that allocation failed; the
-// result is then left untouched.
-bool placeResult(PRXSTRING result, const char* bytes, std::size_t length);
+// Where a result of `length` bytes and its NUL goes: the supplied 256-byte
+// buffer when they fit, else a new block from the interpreter's allocator,
+// which then replaces strptr and which the interpreter frees. Null when
+// that allocation failed; the result is then left untouched. The caller
+// writes the bytes and sets strlength.
+char* resultBuffer(PRXSTRING result, std::size_t length);
 
 // The null string: no value.
 inline void setNoValue(PRXSTRING result) {
