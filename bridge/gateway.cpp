@@ -9,18 +9,23 @@
 
 namespace {
 
-// Packs the arguments, calls javaCallKES and settles the result. Leaves any
-// Java exception pending for the caller to report.
-void callJava(JNIEnv* env, const kes::BridgeSlot& slot, ULONG argc, PRXSTRING argv, PRXSTRING result,
-              bool& outOfMemory) {
+enum class CallOutcome { answered, javaFailed, noMemory };
+
+// Packs the arguments, calls javaCallKES and settles the result: the
+// returned string, or no value. On javaFailed a Java exception is pending.
+CallOutcome callJava(JNIEnv* env, const kes::BridgeSlot& slot, ULONG argc, PRXSTRING argv, PRXSTRING result) {
     using namespace kes;
+    auto noValue = [result](CallOutcome outcome) {
+        setNoValue(result);
+        return outcome;
+    };
     jclass stringClass = javaStringClass(env);
     if (stringClass == nullptr) {
-        return;
+        return noValue(CallOutcome::javaFailed);
     }
     jobjectArray array = env->NewObjectArray(static_cast<jsize>(argc), stringClass, nullptr);
     if (array == nullptr) {
-        return;
+        return noValue(CallOutcome::javaFailed);
     }
     for (ULONG i = 0; i < argc; ++i) {
         // An omitted argument stays null; a present one, even empty, is a string.
@@ -29,27 +34,36 @@ void callJava(JNIEnv* env, const kes::BridgeSlot& slot, ULONG argc, PRXSTRING ar
         }
         jstring arg = newJavaString(env, argv[i].strptr, argv[i].strlength);
         if (arg == nullptr) {
-            return;
+            return noValue(CallOutcome::javaFailed);
         }
-        // In range, and a String into a String[]: this cannot throw.
+        // In range, and a String into a String[]: this cannot throw. The
+        // call's local frame has room for every argument, so none is
+        // deleted one by one.
         env->SetObjectArrayElement(array, static_cast<jsize>(i), arg);
-        env->DeleteLocalRef(arg);
     }
     auto returned = static_cast<jstring>(env->CallObjectMethod(slot.target, slot.callMethod, array));
-    if (returned == nullptr || env->ExceptionCheck()) {
-        setNoValue(result);
-        return;
+    if (env->ExceptionCheck()) {
+        return noValue(CallOutcome::javaFailed);
+    }
+    if (returned == nullptr) {
+        return noValue(CallOutcome::answered);
     }
     std::size_t length = 0;
     if (javaStringInto(env, returned, [result](std::size_t n) { return resultBuffer(result, n); }, length)) {
         result->strlength = length;
-        return;
+        return CallOutcome::answered;
     }
-    setNoValue(result);
-    if (!env->ExceptionCheck()) {
-        std::fprintf(stderr, "KES(): can't allocate the result, aborting!\n");
-        outOfMemory = true;
+    if (env->ExceptionCheck()) {
+        return noValue(CallOutcome::javaFailed);
     }
+    std::fprintf(stderr, "KES(): can't allocate the result, aborting!\n");
+    return noValue(CallOutcome::noMemory);
+}
+
+APIRET notBound(PRXSTRING result) {
+    std::fprintf(stderr, "KES(): no Java object is bound, aborting!\n");
+    kes::setNoValue(result);
+    return kes::kInvalidCall;
 }
 
 }  // namespace
@@ -63,33 +77,30 @@ extern "C" APIRET APIENTRY KES(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING
     // starts clean.
     if (slot.env != nullptr && reportPendingException(slot.env)) {
         if (!slot.bound()) {
-            std::fprintf(stderr, "KES(): no Java object is bound, aborting!\n");
+            return notBound(result);
         }
         setNoValue(result);
         return kInvalidCall;
     }
     if (!slot.bound()) {
-        std::fprintf(stderr, "KES(): no Java object is bound, aborting!\n");
-        setNoValue(result);
-        return kInvalidCall;
+        return notBound(result);
     }
-    JNIEnv* env = slot.env;
     if (argc > static_cast<ULONG>(INT_MAX - 8)) {
         std::fprintf(stderr, "KES(): too many arguments, aborting!\n");
         setNoValue(result);
         return kInvalidCall;
     }
-    bool outOfMemory = false;
-    {
-        LocalFrame frame(env, 8);
-        if (frame.pushed()) {
-            callJava(env, slot, argc, argv, result, outOfMemory);
-        } else {
+    JNIEnv* env = slot.env;
+    // Every reference the call makes dies with this frame: a Rexx program
+    // that created the VM never returns to Java to free them.
+    LocalFrame frame(env, static_cast<jint>(argc) + 8);
+    const CallOutcome outcome = frame.pushed() ? callJava(env, slot, argc, argv, result) : CallOutcome::javaFailed;
+    if (outcome == CallOutcome::javaFailed) {
+        if (!frame.pushed()) {
             setNoValue(result);
         }
-        if (reportPendingException(env)) {
-            return kInvalidCall;
-        }
+        reportPendingException(env);
+        return kInvalidCall;
     }
-    return outOfMemory ? kInvalidCall : kValidCall;
+    return outcome == CallOutcome::answered ? kValidCall : kInvalidCall;
 }
