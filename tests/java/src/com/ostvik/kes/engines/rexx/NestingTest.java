@@ -89,4 +89,30 @@ class NestingTest {
             : "outer:" + a[0]);
         assertEquals("outer:before / other:in / outer:after / 1", outer.run(OUTER));
     }
+
+    /**
+     * An object bound for good during a run (jniInitialize4Rexx from inside a
+     * KES call) takes over the rest of that run, and the thread runs Rexx
+     * normally afterwards.
+     */
+    @Test
+    void bindingMadeForGoodDuringARunOutlivesIt() throws Exception {
+        RexxAndJava kept = new RexxAndJava(a -> "kept:" + a[0]);
+        RexxAndJava runner = new RexxAndJava(a -> {
+            kept.jniInitialize4Rexx();
+            return "bound";
+        });
+        java.util.concurrent.ExecutorService thread = java.util.concurrent.Executors.newSingleThreadExecutor();
+        try {
+            String seen = thread.submit(() -> {
+                runner.jniRegisterKES();
+                String first = runner.jniRexxStart("call KES 'bind'; return KES('now')", null);
+                String later = new RexxAndJava(a -> "unused").jniRexxStart("return KesInvokedBy()", null);
+                return first + " / " + later;
+            }).get();
+            assertEquals("kept:now / 1", seen);
+        } finally {
+            thread.shutdownNow();
+        }
+    }
 }
