@@ -11,6 +11,7 @@ packages=(
     cmake make g++ binutils         # the build; nm for the export checks
     googletest libgtest-dev         # C++ unit tests
     junit5                          # Java tests
+    locales                         # a Turkish locale for the upper-casing tests
 )
 
 missing=()
