@@ -1,17 +1,11 @@
-# Entry points for people; the build itself is CMake's, in build/.
+# The same entry points as ./run.sh, for those who type make.
 .PHONY: demo test bench build clean
 
 build:
 	@scripts/setup.sh
 
-demo: build
-	@examples/demo.sh
-
-test: build
-	@cd build && ctest --output-on-failure -j "$$(nproc)"
-
-bench: build
-	@bench/run.sh
+demo test bench:
+	@./run.sh $@
 
 clean:
 	rm -rf build

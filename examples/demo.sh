@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The tour behind `make demo`: Rexx programs and a Java program using the
+# The tour behind `./run.sh demo`: Rexx programs and a Java program using the
 # bridge, with the library of the JNI 1.2 build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

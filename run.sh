@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The two things a newcomer does, on a fresh Debian 12 machine or any other:
+#   ./run.sh demo    the tour: Rexx and Java programs using the bridge
+#   ./run.sh test    the whole test suite, both builds, every JDK found
+#   ./run.sh bench   the benchmark (not part of the tests)
+# Each first installs the Debian packages that are missing and builds.
+set -euo pipefail
+cd "$(dirname "$0")"
+verb=${1:-}
+case "$verb" in
+    demo|test|bench) ;;
+    *) echo "usage: ./run.sh demo|test|bench" >&2; exit 2 ;;
+esac
+scripts/setup.sh
+case "$verb" in
+    demo) examples/demo.sh ;;
+    test) cd build && ctest --output-on-failure -j "$(nproc)" ;;
+    bench) bench/run.sh build ;;
+esac
