@@ -12,6 +12,10 @@ case "$verb" in
     *) echo "usage: ./run.sh demo|test|bench" >&2; exit 2 ;;
 esac
 scripts/setup.sh
+# Java's standard streams follow the locale; the tour and the tests print
+# non-ASCII text and compare it byte for byte, so they speak UTF-8 whatever
+# the machine was set up with. C.UTF-8 comes with every Debian system.
+export LC_ALL=C.UTF-8
 case "$verb" in
     demo) examples/demo.sh ;;
     test) cd build && ctest --output-on-failure -j "$(nproc)" ;;
