@@ -28,6 +28,8 @@ final class Arg {
     private boolean parsed;
     private BigDecimal number;
     private boolean minus;
+    private byte whole;
+    private int wholeValue;
 
     private Arg(Kind kind, String text, Object object) {
         this.kind = kind;
@@ -61,7 +63,12 @@ final class Arg {
     BigDecimal number() {
         if (!parsed) {
             parsed = true;
-            if (kind == Kind.TEXT) {
+            if (kind == Kind.TEXT && plainDigits(text)) {
+                // What the pattern would find, without running it: the common case of a loop counter.
+                minus = text.charAt(0) == '-';
+                BigDecimal magnitude = new BigDecimal(minus ? text.substring(1) : text);
+                number = minus ? magnitude.negate() : magnitude;
+            } else if (kind == Kind.TEXT) {
                 Matcher m = REXX_NUMBER.matcher(text);
                 if (m.matches()) {
                     minus = m.group(1).equals("-");
@@ -71,6 +78,51 @@ final class Arg {
             }
         }
         return number;
+    }
+
+    /** Digits only, perhaps after a minus sign: text the pattern matches with nothing around the digits. */
+    private static boolean plainDigits(String text) {
+        int n = text.length();
+        int from = n > 0 && text.charAt(0) == '-' ? 1 : 0;
+        if (n == from) {
+            return false;
+        }
+        for (int i = from; i < n; i++) {
+            char c = text.charAt(i);
+            if (c < '0' || c > '9') {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /**
+     * Whether the text is a whole number of at most seven digits. Every
+     * numeric type from int up holds such a number exactly (it is below 2^24,
+     * where float still holds every whole number), so whether it converts is
+     * a matter of byte and short range only, found without exact arithmetic.
+     */
+    boolean smallWhole() {
+        if (whole == 0) {
+            whole = 2;
+            BigDecimal v = number();
+            if (v != null) {
+                if (v.signum() == 0) {
+                    whole = 1;
+                    wholeValue = 0;
+                } else if (v.precision() - v.scale() <= 7
+                        && (v.scale() <= 0 || v.stripTrailingZeros().scale() <= 0)) {
+                    whole = 1;
+                    wholeValue = v.intValue();
+                }
+            }
+        }
+        return whole == 1;
+    }
+
+    /** The value of a {@link #smallWhole} text. */
+    int smallValue() {
+        return wholeValue;
     }
 
     /** Whether the text carried a minus sign, which keeps -0 apart from 0 for float and double. */

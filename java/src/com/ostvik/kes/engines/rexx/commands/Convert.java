@@ -231,7 +231,22 @@ final class Convert {
             case DOUBLE:
                 return floating(arg, value, false);
             default:
-                return integral(value, kind);
+                return kind <= LONG && kind != CHAR && arg.smallWhole()
+                        ? small(arg.smallValue(), kind) : integral(value, kind);
+        }
+    }
+
+    /** What {@link #integral} gives for a {@link Arg#smallWhole} value, without its exact arithmetic. */
+    private static Object small(int v, int kind) {
+        switch (kind) {
+            case BYTE:
+                return v >= Byte.MIN_VALUE && v <= Byte.MAX_VALUE ? (Object) (byte) v : NO;
+            case SHORT:
+                return v >= Short.MIN_VALUE && v <= Short.MAX_VALUE ? (Object) (short) v : NO;
+            case INT:
+                return v;
+            default:
+                return (long) v;
         }
     }
 
