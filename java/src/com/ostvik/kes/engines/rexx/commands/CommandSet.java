@@ -200,55 +200,78 @@ public class CommandSet implements KesHandler {
     private String newObject(String cmd, String[] a, Last state) throws Exception {
         Member spec = Member.of(cmd, a[1] == null ? "" : a[1]);
         Class<?> type = classArg(cmd, spec.name.isEmpty() ? a[1] : spec.name);
-        if (type.isInterface() || Modifier.isAbstract(type.getModifiers())) {
-            throw new KesException(cmd, Types.name(type)
-                    + (type.isInterface() ? " is an interface" : " is abstract") + " and cannot be instantiated");
+        Members members = Members.of(type);
+        int arity = a.length - 2;
+        Overloads.Site site = a[1] == null ? null : members.site(Members.Use.NEW, a[1], arity);
+        if (site == null) {
+            if (type.isInterface() || Modifier.isAbstract(type.getModifiers())) {
+                throw new KesException(cmd, Types.name(type)
+                        + (type.isInterface() ? " is an interface" : " is abstract") + " and cannot be instantiated");
+            }
+            String what = "new " + Types.name(type);
+            List<Invocable> candidates = spec.filter(cmd, what, members.constructors);
+            if (candidates.isEmpty()) {
+                throw new KesException(cmd, Types.name(type) + " has no public constructor");
+            }
+            site = new Overloads.Site(what, candidates, arity);
+            if (a[1] != null) {
+                site = members.remember(Members.Use.NEW, a[1], arity, site);
+            }
         }
-        List<Invocable> candidates = spec.filter(cmd, "new " + Types.name(type),
-                Members.of(type).constructors);
-        if (candidates.isEmpty()) {
-            throw new KesException(cmd, Types.name(type) + " has no public constructor");
-        }
-        Overloads.Choice choice = Overloads.choose(cmd, "new " + Types.name(type), candidates,
-                Arg.of(a, 2, handles, cmd), types);
+        Overloads.Choice choice = site.choose(cmd, Arg.of(a, 2, handles, cmd), types);
         return result(call(cmd, choice, null), state);
     }
 
     private String invoke(String cmd, String[] a, Last state) throws Exception {
         Arg target = Arg.of(a[1], handles, cmd);
-        Member spec = Member.of(cmd, a[2]);
-        if (target.kind == Arg.Kind.NULL) {
-            throw new KesException(cmd, "cannot invoke '" + spec.name + "' on null");
+        int arity = a.length - 3;
+        Overloads.Site site = null;
+        if (a[2] != null && target.kind != Arg.Kind.NULL) {
+            site = Members.of(target.object.getClass()).site(Members.Use.INVOKE, a[2], arity);
         }
-        Class<?> type = target.object.getClass();
-        String what = Types.name(type) + "." + spec.name;
-        List<Invocable> candidates = Members.of(type).methods(spec.name);
-        if (candidates.isEmpty()) {
-            throw new KesException(cmd, "no method '" + spec.name + "' in " + Types.name(type));
+        if (site == null) {
+            Member spec = Member.of(cmd, a[2]);
+            if (target.kind == Arg.Kind.NULL) {
+                throw new KesException(cmd, "cannot invoke '" + spec.name + "' on null");
+            }
+            Class<?> type = target.object.getClass();
+            String what = Types.name(type) + "." + spec.name;
+            Members members = Members.of(type);
+            List<Invocable> candidates = members.methods(spec.name);
+            if (candidates.isEmpty()) {
+                throw new KesException(cmd, "no method '" + spec.name + "' in " + Types.name(type));
+            }
+            candidates = spec.filter(cmd, what, candidates);
+            site = members.remember(Members.Use.INVOKE, a[2], arity, new Overloads.Site(what, candidates, arity));
         }
-        candidates = spec.filter(cmd, what, candidates);
-        Overloads.Choice choice = Overloads.choose(cmd, what, candidates, Arg.of(a, 3, handles, cmd), types);
+        Overloads.Choice choice = site.choose(cmd, Arg.of(a, 3, handles, cmd), types);
         return result(choice, call(cmd, choice, target.object), state);
     }
 
     private String invokeStatic(String cmd, String[] a, Last state) throws Exception {
         Class<?> type = classArg(cmd, a[1]);
-        Member spec = Member.of(cmd, a[2]);
-        String what = Types.name(type) + "." + spec.name;
-        List<Invocable> named = Members.of(type).methods(spec.name);
-        List<Invocable> candidates = new ArrayList<>();
-        for (Invocable m : named) {
-            if (m.isStatic) {
-                candidates.add(m);
+        Members members = Members.of(type);
+        int arity = a.length - 3;
+        Overloads.Site site = a[2] == null ? null : members.site(Members.Use.STATIC, a[2], arity);
+        if (site == null) {
+            Member spec = Member.of(cmd, a[2]);
+            String what = Types.name(type) + "." + spec.name;
+            List<Invocable> named = members.methods(spec.name);
+            List<Invocable> candidates = new ArrayList<>();
+            for (Invocable m : named) {
+                if (m.isStatic) {
+                    candidates.add(m);
+                }
             }
+            if (candidates.isEmpty()) {
+                throw new KesException(cmd, named.isEmpty()
+                        ? "no method '" + spec.name + "' in " + Types.name(type)
+                        : what + " is not static; call it with invoke on an object");
+            }
+            candidates = spec.filter(cmd, what, candidates);
+            site = members.remember(Members.Use.STATIC, a[2], arity, new Overloads.Site(what, candidates, arity));
         }
-        if (candidates.isEmpty()) {
-            throw new KesException(cmd, named.isEmpty()
-                    ? "no method '" + spec.name + "' in " + Types.name(type)
-                    : what + " is not static; call it with invoke on an object");
-        }
-        candidates = spec.filter(cmd, what, candidates);
-        Overloads.Choice choice = Overloads.choose(cmd, what, candidates, Arg.of(a, 3, handles, cmd), types);
+        Overloads.Choice choice = site.choose(cmd, Arg.of(a, 3, handles, cmd), types);
         return result(choice, call(cmd, choice, null), state);
     }
 

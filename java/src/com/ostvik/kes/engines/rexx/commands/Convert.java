@@ -39,6 +39,52 @@ final class Convert {
     }
 
     /**
+     * Whether {@code to(arg, type, types)} would give a value. The same
+     * answer, found without building the value where that is cheap.
+     */
+    static boolean fits(Arg arg, Class<?> type, Types types) {
+        if (arg.kind == Arg.Kind.TEXT && arg.smallWhole()) {
+            int kind = numericKind(type);
+            if (kind >= 0 && kind != CHAR) {
+                int v = arg.smallValue();
+                if (kind == BYTE) {
+                    return v >= Byte.MIN_VALUE && v <= Byte.MAX_VALUE;
+                }
+                return kind != SHORT || (v >= Short.MIN_VALUE && v <= Short.MAX_VALUE);
+            }
+        }
+        return to(arg, type, types) != NO;
+    }
+
+    // What decides whether text converts to a type; a remembered overload may rest only on what a shape records.
+    static final int TEXT_ALWAYS = 0;
+    static final int TEXT_DEPENDS = 1;
+    static final int TEXT_BY_NAME = 2;
+    static final int TEXT_BY_LOADER = 3;
+    static final int TEXT_NEVER = 4;
+
+    /**
+     * {@link #TEXT_ALWAYS} for String, CharSequence and Object;
+     * {@link #TEXT_DEPENDS} where the text's form decides, with no side
+     * effect (char, boolean, numbers); {@link #TEXT_BY_NAME} for an enum,
+     * whose constants decide; {@link #TEXT_BY_LOADER} for Class, which the
+     * thread's loader decides; {@link #TEXT_NEVER} for any other type.
+     */
+    static int textRule(Class<?> type) {
+        if (type.isAssignableFrom(String.class)) {
+            return TEXT_ALWAYS;
+        }
+        if (type == char.class || type == Character.class || type == boolean.class || type == Boolean.class
+                || numericKind(type) >= 0) {
+            return TEXT_DEPENDS;
+        }
+        if (type.isEnum()) {
+            return TEXT_BY_NAME;
+        }
+        return type == Class.class ? TEXT_BY_LOADER : TEXT_NEVER;
+    }
+
+    /**
      * How two parameter types, both of which accept {@code arg}, compare for
      * it: -1 when {@code p} fits better, 1 when {@code q} does, 0 when they are
      * the same type, {@link #INCOMPARABLE} when neither is more specific.

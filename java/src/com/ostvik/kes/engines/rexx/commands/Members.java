@@ -14,6 +14,7 @@ import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.Set;
+import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.atomic.AtomicInteger;
 
 /**
@@ -36,10 +37,44 @@ final class Members {
         }
     };
 
+    /** How a call reaches a member, which decides its candidates. */
+    enum Use { NEW, INVOKE, STATIC }
+
+    /** Beyond this many call sites a class starts over: member texts come from Rexx and may vary without end. */
+    static final int SITES = 256;
+
     final Class<?> type;
     private final Map<String, List<Invocable>> methods;
     final List<Invocable> constructors;
     private final Map<String, Field> fields;
+    private final ConcurrentHashMap<SiteKey, Overloads.Site> sites = new ConcurrentHashMap<>();
+
+    /** A member as the Rexx program wrote it (name, maybe with parameter types), for one arity. */
+    private static final class SiteKey {
+        final Use use;
+        final String member;
+        final int arity;
+
+        SiteKey(Use use, String member, int arity) {
+            this.use = use;
+            this.member = member;
+            this.arity = arity;
+        }
+
+        @Override
+        public boolean equals(Object o) {
+            if (!(o instanceof SiteKey)) {
+                return false;
+            }
+            SiteKey k = (SiteKey) o;
+            return k.use == use && k.arity == arity && k.member.equals(member);
+        }
+
+        @Override
+        public int hashCode() {
+            return (member.hashCode() * 31 + arity) * 3 + use.ordinal();
+        }
+    }
 
     static Members of(Class<?> type) {
         return TABLES.get(type);
@@ -57,6 +92,28 @@ final class Members {
     List<Invocable> methods(String name) {
         List<Invocable> found = methods.get(name);
         return found != null ? found : Collections.emptyList();
+    }
+
+    /** The call site that {@link #remember} kept for this member text and arity, or null. */
+    Overloads.Site site(Use use, String member, int arity) {
+        return sites.get(new SiteKey(use, member, arity));
+    }
+
+    /**
+     * Keeps a site whose candidates were found for this member text and
+     * arity; only once they were found without error, so that every check
+     * made on the way to them holds for the next call too.
+     */
+    Overloads.Site remember(Use use, String member, int arity, Overloads.Site site) {
+        if (sites.size() >= SITES) {
+            sites.clear();
+        }
+        Overloads.Site known = sites.putIfAbsent(new SiteKey(use, member, arity), site);
+        return known != null ? known : site;
+    }
+
+    int sites() {
+        return sites.size();
     }
 
     /** The field of that name, or null. */

@@ -1,9 +1,16 @@
 package com.ostvik.kes.engines.rexx.commands;
 
+import java.lang.ref.WeakReference;
 import java.lang.reflect.Array;
 import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.LinkedHashSet;
 import java.util.List;
+import java.util.Objects;
+import java.util.Set;
 import java.util.TreeSet;
+import java.util.concurrent.ConcurrentHashMap;
+import java.util.concurrent.atomic.AtomicInteger;
 
 /**
  * Picks the one method or constructor that a call's arguments fit, the way
@@ -29,7 +36,230 @@ final class Overloads {
         }
     }
 
+    /** How many times every candidate was tried; tests read it to see that a site's picks hold. */
+    static final AtomicInteger SEARCHES = new AtomicInteger();
+
     private Overloads() {
+    }
+
+    /**
+     * The candidates of one member of one class for one number of arguments,
+     * and the overload each shape of arguments picked there, so that a loop
+     * calling the same member with alike arguments converts them only for
+     * the one overload it calls.
+     *
+     * <p>Which candidates fit, and which of those wins, depends on the
+     * arguments through nothing but their kinds, the class of each handle,
+     * and whether each text converts to each parameter type at its position.
+     * A shape records exactly those, so a shape seen before picks what it
+     * picked then. Where a conversion depends on more than the text (a class
+     * name, which the thread's loader resolves) the site does not remember.
+     */
+    static final class Site {
+        /** Beyond this many shapes a site starts over, so varied arguments cannot grow it without end. */
+        static final int SHAPES = 64;
+
+        final List<Invocable> candidates;
+        private final String what;
+        /** Per position, the parameter types whose acceptance of text the shape records; null: none kept. */
+        private final Class<?>[][] probes;
+        /** Per position, whether the text itself belongs to the shape (an enum constant's name). */
+        private final boolean[] byText;
+        private final ConcurrentHashMap<Shape, Pick> picks = new ConcurrentHashMap<>();
+
+        /**
+         * @param what how messages name the member, such as {@code java.lang.Math.max}
+         */
+        Site(String what, List<Invocable> candidates, int arity) {
+            this.what = what;
+            this.candidates = candidates;
+            Class<?>[][] probes = new Class<?>[arity][];
+            byText = new boolean[arity];
+            for (int i = 0; i < arity && probes != null; i++) {
+                Set<Class<?>> types = new LinkedHashSet<>();
+                for (Invocable c : candidates) {
+                    if (c.parameters.length == arity) {
+                        types.add(c.parameters[i]);
+                    }
+                    if (c.varArgs && arity >= c.parameters.length - 1) {
+                        types.add(c.spreadType(i));
+                    }
+                }
+                List<Class<?>> depends = new ArrayList<>();
+                for (Class<?> t : types) {
+                    int rule = Convert.textRule(t);
+                    if (rule == Convert.TEXT_DEPENDS) {
+                        depends.add(t);
+                    } else if (rule == Convert.TEXT_BY_NAME) {
+                        byText[i] = true;
+                    } else if (rule == Convert.TEXT_BY_LOADER) {
+                        depends = null;
+                        break;
+                    }
+                }
+                if (depends == null || depends.size() >= Long.SIZE - 1) {
+                    probes = null;
+                } else {
+                    probes[i] = depends.toArray(new Class<?>[0]);
+                }
+            }
+            this.probes = probes;
+        }
+
+        /** As {@link Overloads#choose}, from what this site remembers where it can. */
+        Choice choose(String command, Arg[] args, Types types) throws KesException {
+            Shape shape = shape(args, types);
+            if (shape != null) {
+                Pick pick = picks.get(shape);
+                if (pick != null) {
+                    Object[] values = pick.spread ? spread(pick.target, args, types) : fixed(pick.target, args, types);
+                    if (values != null) {
+                        return new Choice(pick.target, values, pick.spread);
+                    }
+                }
+            }
+            Choice choice = Overloads.choose(command, what, candidates, args, types);
+            if (shape != null) {
+                if (picks.size() >= SHAPES) {
+                    picks.clear();
+                }
+                picks.put(shape.kept(), new Pick(choice.target, choice.spread));
+            }
+            return choice;
+        }
+
+        int shapes() {
+            return picks.size();
+        }
+
+        private Shape shape(Arg[] args, Types types) {
+            if (probes == null || args.length != probes.length) {
+                return null;
+            }
+            long[] codes = new long[args.length];
+            Object[] refs = null;
+            for (int i = 0; i < args.length; i++) {
+                Arg arg = args[i];
+                Object ref = null;
+                switch (arg.kind) {
+                    case NULL:
+                        codes[i] = Shape.NULL;
+                        break;
+                    case HANDLE:
+                        codes[i] = Shape.HANDLE;
+                        ref = arg.object.getClass();
+                        break;
+                    default:
+                        long bits = 0;
+                        Class<?>[] p = probes[i];
+                        for (int j = 0; j < p.length; j++) {
+                            if (Convert.fits(arg, p[j], types)) {
+                                bits |= 1L << j;
+                            }
+                        }
+                        codes[i] = bits;
+                        ref = byText[i] ? arg.text : null;
+                }
+                if (ref != null) {
+                    if (refs == null) {
+                        refs = new Object[args.length];
+                    }
+                    refs[i] = ref;
+                }
+            }
+            return new Shape(codes, refs);
+        }
+    }
+
+    /** A site's decision: the overload, and whether its variable arity is spread out. */
+    private static final class Pick {
+        final Invocable target;
+        final boolean spread;
+
+        Pick(Invocable target, boolean spread) {
+            this.target = target;
+            this.spread = spread;
+        }
+    }
+
+    /**
+     * Per argument: null, a handle (with its class), or text (with the set of
+     * probed types it converts to, and for an enum position the text itself).
+     * A kept shape holds handle classes weakly: a site lives as long as its
+     * own class, and must not keep the classes of arguments alive.
+     */
+    private static final class Shape {
+        static final long NULL = -1;
+        static final long HANDLE = -2;
+
+        private final long[] codes;
+        /** Per position: null, a text, a class, or (once kept) a weak reference to a class. */
+        private final Object[] refs;
+        private final int hash;
+
+        Shape(long[] codes, Object[] refs) {
+            this.codes = codes;
+            this.refs = refs;
+            int h = Arrays.hashCode(codes);
+            if (refs != null) {
+                for (Object r : refs) {
+                    h = h * 31 + Objects.hashCode(r);
+                }
+            }
+            this.hash = h;
+        }
+
+        private Shape(Shape probe, Object[] refs) {
+            this.codes = probe.codes;
+            this.refs = refs;
+            this.hash = probe.hash;
+        }
+
+        Shape kept() {
+            if (refs == null) {
+                return this;
+            }
+            Object[] kept = refs.clone();
+            for (int i = 0; i < kept.length; i++) {
+                if (kept[i] instanceof Class) {
+                    kept[i] = new WeakReference<>(kept[i]);
+                }
+            }
+            return new Shape(this, kept);
+        }
+
+        private Object ref(int i) {
+            Object r = refs == null ? null : refs[i];
+            return r instanceof WeakReference ? ((WeakReference<?>) r).get() : r;
+        }
+
+        @Override
+        public boolean equals(Object o) {
+            if (o == this) {
+                return true;
+            }
+            if (!(o instanceof Shape)) {
+                return false;
+            }
+            Shape other = (Shape) o;
+            if (other.hash != hash || !Arrays.equals(other.codes, codes)) {
+                return false;
+            }
+            for (int i = 0; i < codes.length; i++) {
+                Object mine = ref(i);
+                Object theirs = other.ref(i);
+                // A collected class matches nothing, not even the entry that held it.
+                if (!Objects.equals(mine, theirs) || (mine == null && codes[i] == HANDLE)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+
+        @Override
+        public int hashCode() {
+            return hash;
+        }
     }
 
     /**
@@ -37,6 +267,7 @@ final class Overloads {
      */
     static Choice choose(String command, String what, List<Invocable> candidates, Arg[] args, Types types)
             throws KesException {
+        SEARCHES.incrementAndGet();
         List<Choice> fitting = new ArrayList<>();
         for (Invocable c : candidates) {
             if (c.parameters.length == args.length) {
