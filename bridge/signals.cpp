@@ -29,9 +29,8 @@ bool sameHandler(const struct sigaction& a, const struct sigaction& b) {
 // --- Java host ------------------------------------------------------------
 
 std::mutex firstCallLock;
-bool hostSaved = false;                   // guarded by firstCallLock
 struct sigaction hostHandlers[kMaxSignal];  // written once, under the lock
-std::atomic<bool> hostReady{false};
+std::atomic<bool> hostReady{false};      // set once, under firstCallLock
 thread_local bool reginaThreadReady = false;
 
 void putBackHostHandlers(const int* signals, std::size_t count) {
@@ -88,11 +87,10 @@ void enterReginaFromJava() {
         return;
     }
     std::lock_guard<std::mutex> lock(firstCallLock);
-    if (!hostSaved) {
+    if (!hostReady.load(std::memory_order_relaxed)) {
         for (int sig : kGuardedSignals) {
             sigaction(sig, nullptr, &hostHandlers[sig]);
         }
-        hostSaved = true;
         hostReady.store(true, std::memory_order_release);
     }
     // Any API call sets up this thread's interpreter, handlers included.

@@ -3,12 +3,6 @@
    shape of result, and a Java exception becoming error 40 with the next
    call clean. ProbeHandler answers; each row below is one Rexx expression
    and the line it printed. */
-parse arg mode
-parse source . . me
-if mode \== 'child' then do
-   address system 'regina "'left(me, lastpos('/', me))'isolate.rex" "'me'"'
-   exit rc
-end
 call RxFuncAdd 'KesLoadFuncs', 'KESTRANE', 'KESLOADFUNCS'
 call KesLoadFuncs
 call value 'KESTRANE_HANDLER', 'ProbeHandler', 'ENVIRONMENT'

@@ -4,12 +4,6 @@
    back as the bytes Java's own encoder writes. Rows marked "java" ask the
    VM's own UTF-8 codec for the answer and print "same" when the bridge
    agrees; the others show the code units or bytes themselves. */
-parse arg mode
-parse source . . me
-if mode \== 'child' then do
-   address system 'regina "'left(me, lastpos('/', me))'isolate.rex" "'me'"'
-   exit rc
-end
 call RxFuncAdd 'KesLoadFuncs', 'KESTRANE', 'KESLOADFUNCS'
 call KesLoadFuncs
 call value 'KESTRANE_HANDLER', 'ProbeHandler', 'ENVIRONMENT'
