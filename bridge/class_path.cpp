@@ -1,4 +1,4 @@
-#include "class_path.h"
+#include "bridge/class_path.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "image_cache.h"
+#include "bridge/image_cache.h"
 
 #include <mutex>
 #include <shared_mutex>

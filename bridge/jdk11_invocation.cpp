@@ -1,9 +1,8 @@
 // JNI 1.1 build: libjvm.so linked at load time, reached through the JDK 1.1
 // adapter.
-#include "jdk11_invocation.h"
+#include "bridge/jdk11_invocation.h"
 
-#include "class_path.h"
-#include "vm_binding.h"
+#include "bridge/class_path.h"
 
 #include <string>
 #include <vector>
@@ -103,14 +102,6 @@ jint jdk11CreateJavaVM(JavaVM** vm, JNIEnv** env, JDK1_1InitArgs* args) {
     modern.options = options.data();
     modern.ignoreUnrecognized = JNI_FALSE;
     return JNI_CreateJavaVM(vm, reinterpret_cast<void**>(env), &modern);
-}
-
-jint vmGetDefaultJavaVMInitArgs(void* args) {
-    return jdk11GetDefaultJavaVMInitArgs(static_cast<JDK1_1InitArgs*>(args));
-}
-
-jint vmCreateJavaVM(JavaVM** vm, JNIEnv** env, void* args) {
-    return jdk11CreateJavaVM(vm, env, static_cast<JDK1_1InitArgs*>(args));
 }
 
 }  // namespace kes

@@ -1,9 +1,11 @@
-#include "jni_support.h"
+#include "bridge/jni_support.h"
 
-#include "text_codec.h"
+#include "bridge/text_codec.h"
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <new>
 
 namespace kes {
 
@@ -21,6 +23,24 @@ void throwJava(JNIEnv* env, const char* className, const char* message) {
     if (cls != nullptr) {
         env->ThrowNew(cls, message);
         env->DeleteLocalRef(cls);
+    }
+}
+
+void throwForCppException(JNIEnv* env, const char* method) noexcept {
+    const char* className = "java/lang/Error";
+    const char* what = "an internal error";
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        className = "java/lang/OutOfMemoryError";
+        what = "out of native memory";
+    } catch (...) {
+    }
+    char message[160];
+    std::snprintf(message, sizeof message, "%s(): %s", method, what);
+    // A Java exception already on its way says more than this one would.
+    if (!env->ExceptionCheck()) {
+        throwJava(env, className, message);
     }
 }
 

@@ -36,6 +36,29 @@ bool reportPendingException(JNIEnv* env);
 // Throws a new exception of `className` with `message` into the calling Java code.
 void throwJava(JNIEnv* env, const char* className, const char* message);
 
+// What guardedJniEntry throws into Java for the C++ exception in flight:
+// an OutOfMemoryError for std::bad_alloc, else an Error.
+void throwForCppException(JNIEnv* env, const char* method) noexcept;
+
+// Runs the body of native method `method`. The VM cannot take a C++
+// exception: one that escapes becomes a Java exception of the calling code,
+// and the method answers `fallback`.
+template <typename Result, typename Body>
+Result guardedJniEntry(JNIEnv* env, const char* method, Result fallback, Body body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        throwForCppException(env, method);
+        return fallback;
+    }
+}
+
+// The VM `env` belongs to.
+inline JavaVM* javaVmOf(JNIEnv* env) {
+    JavaVM* vm = nullptr;
+    return env->GetJavaVM(&vm) == JNI_OK ? vm : nullptr;
+}
+
 // java.lang.String, Object[] and int[] as global references, looked up once
 // for the VM.
 jclass javaStringClass(JNIEnv* env);

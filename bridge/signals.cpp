@@ -1,4 +1,6 @@
-#include "signals.h"
+#include "bridge/signals.h"
+
+#include "bridge/thread_context.h"
 
 #define INCL_REXXSAA
 #include <rexxsaa.h>
@@ -15,7 +17,6 @@ namespace {
 
 constexpr int kReginaSignals[] = {SIGHUP, SIGINT, SIGTERM};
 constexpr int kGuardedSignals[] = {SIGHUP, SIGINT, SIGTERM, SIGPIPE};
-constexpr int kMaxSignal = 65;
 
 bool sameHandler(const struct sigaction& a, const struct sigaction& b) {
     const bool aInfo = (a.sa_flags & SA_SIGINFO) != 0;
@@ -29,9 +30,8 @@ bool sameHandler(const struct sigaction& a, const struct sigaction& b) {
 // --- Java host ------------------------------------------------------------
 
 std::mutex firstCallLock;
-struct sigaction hostHandlers[kMaxSignal];  // written once, under the lock
-std::atomic<bool> hostReady{false};      // set once, under firstCallLock
-thread_local bool reginaThreadReady = false;
+struct sigaction hostHandlers[NSIG];  // written once, under the lock
+std::atomic<bool> hostReady{false};   // set once, under firstCallLock
 
 void putBackHostHandlers(const int* signals, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -43,9 +43,14 @@ void putBackHostHandlers(const int* signals, std::size_t count) {
     }
 }
 
+// Regina runs every command in a forked child and sets SIGPIPE in the
+// parent as it forks; counting this thread's forks tells a run that may
+// have changed it from one that cannot have.
+void countFork() { ++thisThread().forks; }
+
 // --- Rexx host --------------------------------------------------------------
 
-struct sigaction reginaHandlers[kMaxSignal];
+struct sigaction reginaHandlers[NSIG];
 pthread_t rexxThread;
 
 void installRouter(int sig);
@@ -80,10 +85,15 @@ void installRouter(int sig) {
     sigaction(sig, &router, nullptr);
 }
 
+bool isRouter(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == routeToRexxThread;
+}
+
 }  // namespace
 
 void enterReginaFromJava() {
-    if (reginaThreadReady) {
+    ThreadContext& thread = thisThread();
+    if (thread.enteredRegina) {
         return;
     }
     std::lock_guard<std::mutex> lock(firstCallLock);
@@ -91,26 +101,28 @@ void enterReginaFromJava() {
         for (int sig : kGuardedSignals) {
             sigaction(sig, nullptr, &hostHandlers[sig]);
         }
+        pthread_atfork(nullptr, countFork, nullptr);
         hostReady.store(true, std::memory_order_release);
     }
     // Any API call sets up this thread's interpreter, handlers included.
     RexxQueryFunction("KES");
     putBackHostHandlers(kGuardedSignals, sizeof kGuardedSignals / sizeof kGuardedSignals[0]);
-    reginaThreadReady = true;
+    thread.enteredRegina = true;
 }
 
-void leaveReginaToJava(bool mayHaveRunCommands) {
+ReginaRunFromJava::ReginaRunFromJava() {
+    enterReginaFromJava();
+    forksBefore_ = thisThread().forks;
+}
+
+ReginaRunFromJava::~ReginaRunFromJava() {
     // Regina installs its HUP/INT/TERM handler only on a thread's first
     // call, which enterReginaFromJava has dealt with; a run itself touches
-    // SIGPIPE alone (ADDRESS SYSTEM), so one look per run suffices.
-    if (mayHaveRunCommands && hostReady.load(std::memory_order_acquire)) {
+    // SIGPIPE alone, and only when it ran a command.
+    if (thisThread().forks != forksBefore_) {
         constexpr int kRunSignals[] = {SIGPIPE};
         putBackHostHandlers(kRunSignals, 1);
     }
-}
-
-bool isRouter(const struct sigaction& action) {
-    return (action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == routeToRexxThread;
 }
 
 void saveReginaHandlers() {

@@ -15,10 +15,19 @@ namespace kes {
 // put back afterwards.
 void enterReginaFromJava();
 
-// Java host: after a run, put back whatever Regina changed (SIGPIPE after
-// ADDRESS SYSTEM) so the VM keeps the handling it had; `mayHaveRunCommands`
-// false skips the look.
-void leaveReginaToJava(bool mayHaveRunCommands);
+// Java host: the time of one run on this thread. Before it, the thread is
+// ready for Regina; after it, whatever the run changed (SIGPIPE, when a
+// command ran) is put back, so the VM keeps the handling it had.
+class ReginaRunFromJava {
+public:
+    ReginaRunFromJava();
+    ReginaRunFromJava(const ReginaRunFromJava&) = delete;
+    ReginaRunFromJava& operator=(const ReginaRunFromJava&) = delete;
+    ~ReginaRunFromJava();
+
+private:
+    unsigned long forksBefore_;
+};
 
 // Rexx host: call on the Rexx thread just before the VM is created.
 void saveReginaHandlers();

@@ -1,4 +1,4 @@
-#include "text_codec.h"
+#include "bridge/text_codec.h"
 
 namespace kes {
 

@@ -27,4 +27,8 @@ void utf16ToUtf8(const char16_t* units, std::size_t length, std::string& out);
 // in UTF-8, modified UTF-8 and Latin-1, which is what the fast paths rely on.
 bool isPlainAscii(const char* bytes, std::size_t length);
 
+// The upper-case mapping of the C locale, whatever locale the process runs
+// in: a to z become A to Z, every other byte stays.
+constexpr char toUpperC(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 }  // namespace kes

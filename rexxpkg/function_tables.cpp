@@ -1,6 +1,6 @@
-#include "function_tables.h"
+#include "rexxpkg/function_tables.h"
 
-#include "entry_points.h"
+#include "rexxpkg/entry_points.h"
 
 namespace kes {
 

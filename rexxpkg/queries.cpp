@@ -1,11 +1,14 @@
 // Listing the package's functions into a stem of the calling Rexx program.
-#include "queries.h"
+#include "rexxpkg/queries.h"
 
-#include "entry_points.h"
-#include "function_tables.h"
+#include "bridge/text_codec.h"
+#include "rexxpkg/entry_points.h"
+#include "rexxpkg/failures.h"
+#include "rexxpkg/function_tables.h"
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace kes {
 
@@ -32,17 +35,15 @@ namespace {
 constexpr ULONG kMaxStemLength = 244;
 constexpr std::size_t kBufferSize = 256;
 
-// Fills `stem` (kBufferSize bytes) from argument 1 or the default; false
-// when argument 1 is too long, after the message has been written.
-bool chooseStem(const char* function, const char* defaultStem, ULONG argc, PRXSTRING argv, char* stem) {
+// Fills `stem` (kBufferSize bytes) from argument 1 or the default; the
+// failure when argument 1 is too long.
+std::optional<kes::Failure> chooseStem(const char* function, const char* defaultStem, ULONG argc, PRXSTRING argv,
+                                       char* stem) {
     if (!kes::hasText(argc, argv, 0)) {
         std::snprintf(stem, kBufferSize, "%s", defaultStem);
     } else if (argv[0].strlength > kMaxStemLength) {
-        std::fprintf(stderr,
-                     "%s(): supplied stem name ('%s') too long ('%d' characters exceed the maximum of 244 "
-                     "characters), aborting!\n",
-                     function, argv[0].strptr, static_cast<int>(argv[0].strlength));
-        return false;
+        return kes::failure(kes::kQueryFailures.stemTooLong, function, static_cast<int>(argv[0].strlength),
+                            argv[0].strptr, static_cast<int>(argv[0].strlength));
     } else {
         // Up to the length or the first NUL, whichever comes first.
         const std::size_t length = strnlen(argv[0].strptr, argv[0].strlength);
@@ -52,7 +53,7 @@ bool chooseStem(const char* function, const char* defaultStem, ULONG argc, PRXST
     for (char* c = stem; *c != '\0'; ++c) {
         *c = kes::toUpperC(*c);
     }
-    return true;
+    return std::nullopt;
 }
 
 void setElement(const char* stem, unsigned number, const char* value) {
@@ -74,8 +75,8 @@ APIRET listFunctions(const char* function, ULONG argc, PRXSTRING argv, PRXSTRING
     char defaultStem[64];
     std::snprintf(defaultStem, sizeof defaultStem, "%s.", function);
     char stem[kBufferSize];
-    if (!chooseStem(function, defaultStem, argc, argv, stem)) {
-        return kes::fail(result, "-999", nullptr);
+    if (std::optional<kes::Failure> refused = chooseStem(function, defaultStem, argc, argv, stem)) {
+        return kes::fail(result, *refused);
     }
     unsigned count = 0;
     for (const kes::FunctionRow& f : kes::packageFunctionTable) {
@@ -90,12 +91,17 @@ APIRET listFunctions(const char* function, ULONG argc, PRXSTRING argv, PRXSTRING
 }  // namespace
 
 extern "C" APIRET APIENTRY KESQUERYALLFUNCTIONS(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
-    // The whole table, whatever the interpreter has registered.
-    return listFunctions("KesQueryAllFunctions", argc, argv, result, [](const kes::FunctionRow&) { return true; });
+    return kes::guardedEntry("KesQueryAllFunctions", result, [&] {
+        // The whole table, whatever the interpreter has registered.
+        return listFunctions("KesQueryAllFunctions", argc, argv, result,
+                             [](const kes::FunctionRow&) { return true; });
+    });
 }
 
 extern "C" APIRET APIENTRY KESQUERYREGISTEREDFUNCTIONS(PCSZ, ULONG argc, PRXSTRING argv, PCSZ,
                                                        PRXSTRING result) {
-    return listFunctions("KesQueryRegisteredFunctions", argc, argv, result,
-                         [](const kes::FunctionRow& f) { return RexxQueryFunction(f.name) == RXFUNC_OK; });
+    return kes::guardedEntry("KesQueryRegisteredFunctions", result, [&] {
+        return listFunctions("KesQueryRegisteredFunctions", argc, argv, result,
+                             [](const kes::FunctionRow& f) { return RexxQueryFunction(f.name) == RXFUNC_OK; });
+    });
 }

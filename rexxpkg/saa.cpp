@@ -1,8 +1,9 @@
-#include "saa.h"
+#include "rexxpkg/saa.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace kes {
 
@@ -13,14 +14,15 @@ APIRET answer(PRXSTRING result, const char* text) {
     return kValidCall;
 }
 
-APIRET fail(PRXSTRING result, const char* code, const char* format, ...) {
-    if (format != nullptr) {
-        va_list args;
-        va_start(args, format);
-        std::vfprintf(stderr, format, args);
-        va_end(args);
+APIRET fail(PRXSTRING result, const Failure& failure) {
+    if (!failure.message.empty()) {
+        std::fputs(failure.message.c_str(), stderr);
     }
-    answer(result, code);
+    if (failure.code != nullptr) {
+        answer(result, failure.code);
+    } else {
+        setNoValue(result);
+    }
     return kInvalidCall;
 }
 
@@ -33,6 +35,21 @@ char* resultBuffer(PRXSTRING result, std::size_t length) {
         result->strptr = block;
     }
     return block;
+}
+
+APIRET failUnexpectedly(const char* name, PRXSTRING result) noexcept {
+    // Nothing here may allocate: the usual reason to be here is that
+    // allocating failed.
+    const char* what = "an internal error";
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        what = "out of memory";
+    } catch (...) {
+    }
+    std::fprintf(stderr, "%s(): %s, aborting!\n", name, what);
+    setNoValue(result);
+    return kInvalidCall;
 }
 
 }  // namespace kes

@@ -7,6 +7,9 @@
 #include <rexxsaa.h>
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace kes {
 
@@ -23,14 +26,39 @@ inline bool hasText(ULONG argc, const RXSTRING* argv, ULONG index) {
     return argc > index && isPresent(argv[index]) && argv[index].strlength > 0;
 }
 
+// Argument `index` when it is present and not empty, else null.
+inline const RXSTRING* textArgument(ULONG argc, const RXSTRING* argv, ULONG index) {
+    return hasText(argc, argv, index) ? &argv[index] : nullptr;
+}
+
 // Success: copies `text` with its NUL into the interpreter's buffer.
 // Only for the package's short constant answers, which always fit.
 APIRET answer(PRXSTRING result, const char* text);
 
-// Failure: one formatted message on standard error (none when `format` is
-// null), the failure code as the result, and return 40.
-APIRET fail(PRXSTRING result, const char* code, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+// A failure that happened: the code a function answers with (null: the
+// function answers no value, as the gateway does) and its message, already
+// formatted (empty: the failure prints nothing).
+struct Failure {
+    const char* code = nullptr;
+    std::string message;
+};
+
+// The result convention for a failure: the message written to standard
+// error in one output call, the code as the result, and return 40.
+APIRET fail(PRXSTRING result, const Failure& failure);
+
+// What one call of a function comes to: its short constant result text,
+// or its failure.
+class Outcome {
+public:
+    Outcome(const char* text) : text_(text) {}
+    Outcome(Failure failure) : failure_(std::move(failure)) {}
+    APIRET deliver(PRXSTRING result) const { return failure_ ? fail(result, *failure_) : answer(result, text_); }
+
+private:
+    const char* text_ = nullptr;
+    std::optional<Failure> failure_;
+};
 
 // Where a result of `length` bytes and its NUL goes: the supplied 256-byte
 // buffer when they fit, else a new block from the interpreter's allocator,
@@ -47,6 +75,22 @@ inline void setNoValue(PRXSTRING result) {
 
 // Bytes the supplied result buffer holds, its NUL included.
 constexpr std::size_t kResultBufferSize = 256;
+
+// What guardedEntry answers for the exception in flight.
+APIRET failUnexpectedly(const char* name, PRXSTRING result) noexcept;
+
+// Runs the body of external function `name`. The interpreter cannot take a
+// C++ exception: one that escapes (std::bad_alloc above all) becomes a
+// failure of that function, with a message and no value, instead of
+// terminating the process.
+template <typename Body>
+APIRET guardedEntry(const char* name, PRXSTRING result, Body body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return failUnexpectedly(name, result);
+    }
+}
 
 // A block from the interpreter's allocator, released unless handed over.
 class RexxMemory {

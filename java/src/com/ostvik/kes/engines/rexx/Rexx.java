@@ -51,7 +51,6 @@ public final class Rexx {
     /** As {@link #run}, with "returned nothing" as an empty Optional. */
     public Optional<String> call(String source, String... args) {
         Objects.requireNonNull(source, "source");
-        bridge.registerForThisThread();
         int[] status = new int[2];
         String result = bridge.jniRexxRun(source, args == null ? new String[0] : args, status);
         if (status[0] != 0) {

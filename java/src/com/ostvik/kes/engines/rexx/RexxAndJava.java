@@ -59,20 +59,10 @@ public class RexxAndJava {
     /**
      * Runs like {@link #jniRexxStart} and also reports how the run ended:
      * {@code status[0]} the interpreter's return code (0, or a negative Rexx
-     * error number), {@code status[1]} 1 when a result came back.
+     * error number), {@code status[1]} 1 when a result came back. The
+     * Java-side functions are registered for the calling thread first, once.
      */
     native String jniRexxRun(String source, String[] args, int[] status);
-
-    // Regina keeps function registrations per thread.
-    private static final ThreadLocal<Boolean> REGISTERED = ThreadLocal.withInitial(() -> Boolean.FALSE);
-
-    /** Registers the Java-side functions for the calling thread, once. */
-    void registerForThisThread() {
-        if (!REGISTERED.get()) {
-            jniRegisterKES();
-            REGISTERED.set(Boolean.TRUE);
-        }
-    }
 
     private static final Object LIBRARY_LOCK = new Object();
     private static boolean libraryBound;

@@ -115,4 +115,33 @@ class NestingTest {
             thread.shutdownNow();
         }
     }
+
+    /**
+     * Binding another object for good lets go of the one it replaces: a
+     * program that binds afresh again and again keeps only the last alive.
+     */
+    @Test
+    void bindingForGoodReleasesTheObjectItReplaces() throws Exception {
+        java.util.concurrent.ExecutorService thread = java.util.concurrent.Executors.newSingleThreadExecutor();
+        try {
+            java.lang.ref.WeakReference<RexxAndJava> first = thread.submit(() -> {
+                RexxAndJava replaced = new RexxAndJava(a -> "first");
+                replaced.jniInitialize4Rexx();
+                new RexxAndJava(a -> "second").jniInitialize4Rexx();
+                return new java.lang.ref.WeakReference<>(replaced);
+            }).get();
+            for (int i = 0; i < 200 && first.get() != null; i++) {
+                System.gc();
+                Thread.sleep(10);
+            }
+            assertEquals(null, first.get(), "the replaced object is still referenced");
+            assertEquals("1 runner", thread.submit(() -> {
+                RexxAndJava runner = new RexxAndJava(a -> "runner");
+                runner.jniRegisterKES();
+                return runner.jniRexxStart("return KesInvokedBy() KES()", null);
+            }).get(), "the thread runs Rexx as before");
+        } finally {
+            thread.shutdownNow();
+        }
+    }
 }

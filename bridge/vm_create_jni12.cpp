@@ -1,5 +1,11 @@
-// JNI 1.2 build: binding libjvm.so at run time.
-#include "vm_binding.h"
+// JNI 1.2 build: libjvm.so is found and bound at run time, the way the VM
+// vendor's loader stub did it elsewhere ("JVMDLL", else JAVA_HOME, else the
+// `java` found along PATH), and the VM is created with one option, the
+// class path.
+#include "bridge/vm_create.h"
+
+#include "bridge/class_path.h"
+#include "rexxpkg/failures.h"
 
 #include <dlfcn.h>
 #include <limits.h>
@@ -96,25 +102,32 @@ std::string findLibrary() {
     return candidates[0];
 }
 
-bool bind() {
+void report(const Failure& f) { std::fputs(f.message.c_str(), stderr); }
+
+constexpr std::size_t kOptionBuffer = 1048;
+
+}  // namespace
+
+bool bindVmLibrary() {
+    if (boundCreate != nullptr) {
+        return true;
+    }
+    const LoadJavaFailures& texts = kLoadJavaFailures;
     const std::string library = findLibrary();
     if (library.empty()) {
-        std::fprintf(stderr,
-                     "KesLoadJava(): can't find the Java VM library: set JVMDLL or JAVA_HOME, or put java on "
-                     "PATH\n");
+        report(failure(texts.noVmLibrary));
         return false;
     }
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (handle == nullptr) {
-        std::fprintf(stderr, "KesLoadJava(): can't load the Java VM library '%s': %s\n", library.c_str(),
-                     dlerror());
+        report(failure(texts.vmLibraryUnloadable, library.c_str(), dlerror()));
         return false;
     }
     auto getDefault = reinterpret_cast<GetDefaultFn>(dlsym(handle, "JNI_GetDefaultJavaVMInitArgs"));
     auto create = reinterpret_cast<CreateFn>(dlsym(handle, "JNI_CreateJavaVM"));
     if (getDefault == nullptr || create == nullptr) {
-        std::fprintf(stderr, "KesLoadJava(): '%s' lacks the function '%s'\n", library.c_str(),
-                     getDefault == nullptr ? "JNI_GetDefaultJavaVMInitArgs" : "JNI_CreateJavaVM");
+        report(failure(texts.vmLibraryIncomplete, library.c_str(),
+                       getDefault == nullptr ? "JNI_GetDefaultJavaVMInitArgs" : "JNI_CreateJavaVM"));
         dlclose(handle);
         return false;
     }
@@ -123,22 +136,45 @@ bool bind() {
     return true;
 }
 
-}  // namespace
-
-// The first call of a KesLoadJava binds, so each attempt gets one try and,
-// when it fails, one message.
-jint vmGetDefaultJavaVMInitArgs(void* args) {
-    if (boundGetDefault == nullptr && !bind()) {
-        return JNI_ERR;
+std::optional<Failure> createJavaVm(const VmRequest& request, JavaVM** vm, JNIEnv** env) {
+    const LoadJavaFailures& texts = kLoadJavaFailures;
+    // Asked as the loader stub's first call always was; nothing it answers is used.
+    if (boundGetDefault != nullptr) {
+        JavaVMInitArgs defaults{};
+        defaults.version = JNI_VERSION_1_2;
+        boundGetDefault(&defaults);
     }
-    return boundGetDefault(args);
-}
-
-jint vmCreateJavaVM(JavaVM** vm, JNIEnv** env, void* args) {
-    if (boundCreate == nullptr) {
-        return JNI_ERR;
+    const char* classPathVariable = std::getenv("CLASSPATH");
+    char userPath[kMaxClassPath + 1] = "";
+    if (request.classPath != nullptr) {
+        if (request.classPath->strlength > kMaxClassPath) {
+            return failure(texts.argumentTooLong);
+        }
+        // Up to its first NUL, as the text it always was.
+        const std::size_t length = strnlen(request.classPath->strptr, request.classPath->strlength);
+        std::memcpy(userPath, request.classPath->strptr, length);
+        userPath[length] = '\0';
+    } else if (classPathVariable != nullptr) {
+        if (std::strlen(classPathVariable) > kMaxClassPath) {
+            return failure(texts.classPathVariableTooLong);
+        }
+        std::snprintf(userPath, sizeof userPath, "%s", classPathVariable);
     }
-    return boundCreate(vm, reinterpret_cast<void**>(env), args);
+    char option[kOptionBuffer];
+    std::snprintf(option, sizeof option, "-Djava.class.path=%s", userPath);
+    JavaVMOption vmOption{};
+    vmOption.optionString = option;
+    vmOption.extraInfo = nullptr;
+    JavaVMInitArgs args{};
+    args.version = JNI_VERSION_1_2;
+    args.nOptions = 1;
+    args.options = &vmOption;
+    args.ignoreUnrecognized = JNI_FALSE;
+    const jint rc = boundCreate != nullptr ? boundCreate(vm, reinterpret_cast<void**>(env), &args) : JNI_ERR;
+    if (rc < 0) {
+        return failure(texts.cannotCreate, static_cast<int>(rc));
+    }
+    return std::nullopt;
 }
 
 }  // namespace kes

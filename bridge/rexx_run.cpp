@@ -1,0 +1,215 @@
+#include "bridge/rexx_run.h"
+
+#include "bridge/bridge_state.h"
+#include "bridge/image_cache.h"
+#include "bridge/jni_support.h"
+#include "bridge/signals.h"
+#include "rexxpkg/saa.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace kes {
+
+namespace {
+
+constexpr const char* kCallMethodName = "javaCallKES";
+constexpr const char* kCallMethodSignature = "([Ljava/lang/String;)Ljava/lang/String;";
+
+// Classes whose javaCallKES was found, each with its method ID. A program
+// runs Rexx through one or two classes, so a handful of entries, written
+// once and never replaced, spare every run the VM's symbol lookup.
+struct KnownCallMethod {
+    jclass cls;  // a global reference
+    jmethodID method;
+};
+constexpr std::size_t kKnownClasses = 8;
+std::atomic<const KnownCallMethod*> knownCallMethods[kKnownClasses];
+
+void rememberCallMethod(JNIEnv* env, jclass cls, jmethodID method) {
+    for (auto& entry : knownCallMethods) {
+        if (entry.load(std::memory_order_acquire) != nullptr) {
+            continue;
+        }
+        auto global = static_cast<jclass>(env->NewGlobalRef(cls));
+        if (global == nullptr) {
+            return;
+        }
+        auto* known = new KnownCallMethod{global, method};
+        const KnownCallMethod* expected = nullptr;
+        if (entry.compare_exchange_strong(expected, known, std::memory_order_acq_rel)) {
+            return;
+        }
+        env->DeleteGlobalRef(global);
+        delete known;
+    }
+}
+
+// A copy, in the interpreter's memory, of a Java string's UTF-8 bytes and a NUL.
+bool copyForRexx(JNIEnv* env, jstring text, RexxMemory& copy, ULONG& length) {
+    std::size_t n = 0;
+    auto place = [&copy](std::size_t size) {
+        copy = RexxMemory(size + 1);
+        return copy.get();
+    };
+    if (javaStringInto(env, text, place, n)) {
+        length = static_cast<ULONG>(n);
+        return true;
+    }
+    if (!env->ExceptionCheck()) {
+        throwJava(env, "java/lang/OutOfMemoryError", "jniRexxStart(): the interpreter has no memory for a copy");
+    }
+    return false;
+}
+
+// Everything one run hands to the interpreter, released when it ends.
+struct RunInput {
+    RexxMemory source;
+    ULONG sourceLength = 0;
+    std::vector<RexxMemory> argCopies;
+    RexxMemory argVector;  // count RXSTRINGs; none when there are no arguments
+    jsize count = 0;
+
+    PRXSTRING args() const { return reinterpret_cast<PRXSTRING>(argVector.get()); }
+};
+
+bool prepareRun(JNIEnv* env, jstring source, jobjectArray args, RunInput& in) {
+    if (source == nullptr) {
+        throwJava(env, "java/lang/NullPointerException", "jniRexxStart(): the Rexx source is null");
+        return false;
+    }
+    jclass stringClass = javaStringClass(env);
+    if (stringClass == nullptr) {
+        return false;
+    }
+    // The Java declarations are the Java half's; a loose one can hand over anything.
+    if (!env->IsInstanceOf(source, stringClass)) {
+        throwJava(env, "java/lang/IllegalArgumentException", "jniRexxStart(): the Rexx source is not a String");
+        return false;
+    }
+    if (!copyForRexx(env, source, in.source, in.sourceLength)) {
+        return false;
+    }
+    if (args != nullptr) {
+        jclass arrayClass = javaObjectArrayClass(env);
+        if (arrayClass == nullptr) {
+            return false;
+        }
+        if (!env->IsInstanceOf(args, arrayClass)) {
+            throwJava(env, "java/lang/IllegalArgumentException", "jniRexxStart(): the arguments are not an array");
+            return false;
+        }
+    }
+    in.count = args == nullptr ? 0 : env->GetArrayLength(args);
+    if (in.count == 0) {
+        return true;
+    }
+    in.argVector = RexxMemory(sizeof(RXSTRING) * static_cast<std::size_t>(in.count));
+    if (!in.argVector) {
+        throwJava(env, "java/lang/OutOfMemoryError", "jniRexxStart(): the interpreter has no memory for arguments");
+        return false;
+    }
+    in.argCopies.resize(static_cast<std::size_t>(in.count));
+    for (jsize i = 0; i < in.count; ++i) {
+        RXSTRING& slot = in.args()[i];
+        slot.strptr = nullptr;
+        slot.strlength = 0;
+        jobject element = env->GetObjectArrayElement(args, i);
+        if (env->ExceptionCheck()) {
+            return false;
+        }
+        if (element == nullptr) {
+            continue;  // omitted, and still counted
+        }
+        if (!env->IsInstanceOf(element, stringClass)) {
+            env->DeleteLocalRef(element);
+            const std::string message = "jniRexxStart(): argument " + std::to_string(i) + " is not a String";
+            throwJava(env, "java/lang/IllegalArgumentException", message.c_str());
+            return false;
+        }
+        // Each element goes as soon as it is copied, so an array of any
+        // size fits the method's local references.
+        const bool copied = copyForRexx(env, static_cast<jstring>(element), in.argCopies[i], slot.strlength);
+        env->DeleteLocalRef(element);
+        if (!copied) {
+            return false;
+        }
+        slot.strptr = in.argCopies[i].get();
+    }
+    return true;
+}
+
+}  // namespace
+
+jmethodID findCallMethod(JNIEnv* env, jobject object, const char* caller) {
+    jclass cls = env->GetObjectClass(object);
+    for (const auto& entry : knownCallMethods) {
+        const KnownCallMethod* known = entry.load(std::memory_order_acquire);
+        if (known == nullptr) {
+            break;
+        }
+        if (env->IsSameObject(cls, known->cls)) {
+            env->DeleteLocalRef(cls);
+            return known->method;
+        }
+    }
+    jmethodID method = env->GetMethodID(cls, kCallMethodName, kCallMethodSignature);
+    if (method == nullptr) {
+        env->ExceptionClear();
+        env->DeleteLocalRef(cls);
+        const std::string message =
+            std::string(caller) + "(): the calling object's class has no method String javaCallKES(String[])";
+        throwJava(env, "java/lang/IllegalArgumentException", message.c_str());
+        return nullptr;
+    }
+    rememberCallMethod(env, cls, method);
+    env->DeleteLocalRef(cls);
+    return method;
+}
+
+std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
+    RunInput in;
+    if (!prepareRun(env, request.source, request.args, in)) {
+        return std::nullopt;
+    }
+    jmethodID callMethod = findCallMethod(env, request.self, "jniRexxStart");
+    if (callMethod == nullptr) {
+        return std::nullopt;
+    }
+    if (processVm() == nullptr) {
+        rememberProcessVm(javaVmOf(env));
+    }
+    RXSTRING instore[2] = {{in.sourceLength, in.source.get()}, {0, nullptr}};
+    const TokenisedImage cached = request.reuseImage ? findImage(in.source.get(), in.sourceLength) : nullptr;
+    if (cached) {
+        instore[1] = {cached->size(), const_cast<char*>(cached->data())};
+    }
+    RXSTRING result{0, nullptr};
+    SHORT returnCode = 0;
+    RunOutcome out;
+    {
+        ReginaRunFromJava reginaRun;
+        RunBinding binding(env, request.self, callMethod);
+        out.rc = static_cast<long>(RexxStart(static_cast<LONG>(in.count), in.count > 0 ? in.args() : nullptr, "Kestrane", instore,
+                                             nullptr, RXSUBROUTINE, nullptr, &returnCode, &result));
+    }
+    if (!cached) {
+        RexxMemory image = RexxMemory::adopt(instore[1].strptr);
+        if (request.reuseImage && out.rc == 0 && image) {
+            keepImage(in.source.get(), in.sourceLength, image.get(), instore[1].strlength);
+        }
+    }
+    RexxMemory resultBlock = RexxMemory::adopt(result.strptr);
+    if (out.rc != 0 || result.strptr == nullptr) {
+        return out;
+    }
+    out.hasResult = true;
+    out.result = newJavaString(env, result.strptr, result.strlength);
+    if (out.result == nullptr) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+}  // namespace kes

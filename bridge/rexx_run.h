@@ -1,0 +1,34 @@
+// Running Rexx source handed over from Java, on the calling Java thread.
+#pragma once
+
+#include <jni.h>
+
+#include <optional>
+
+namespace kes {
+
+// How a run ended: the interpreter's return code (0, or a negative Rexx
+// error number; positive when it could not start the run), and its result
+// as a Java string, null when it returned none.
+struct RunOutcome {
+    long rc = 0;
+    bool hasResult = false;
+    jstring result = nullptr;
+};
+
+struct RunRequest {
+    jobject self;          // the RexxAndJava object the run's KES calls reach
+    jstring source;        // Rexx source text, run in store
+    jobjectArray args;     // String[] or null; a null element is an omitted argument
+    bool reuseImage;       // keep and reuse the tokenised image of the source
+};
+
+// Runs the request with the caller's object bound for the run. Empty, with a
+// Java exception pending, when the input was refused or the VM failed.
+std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request);
+
+// The method ID of javaCallKES on `object`'s class; null, with a clear Java
+// exception thrown naming `caller`, when the class has none.
+jmethodID findCallMethod(JNIEnv* env, jobject object, const char* caller);
+
+}  // namespace kes

@@ -1,0 +1,27 @@
+// What the bridge knows about the calling thread, in one place.
+//
+// Regina keeps an interpreter, its function registrations and its signal
+// set-up per thread, and a JNIEnv belongs to one thread, so these facts are
+// per thread too. Plain data with constant initialisation: touching it for
+// the first time on a thread costs nothing.
+#pragma once
+
+#include "bridge/bridge_state.h"
+
+namespace kes {
+
+struct ThreadContext {
+    BridgeState bridge;
+    // The thread's first Regina call was made under the signal lock, with
+    // the host's handlers put back afterwards (Java host).
+    bool enteredRegina = false;
+    // The Java-side functions are registered with this thread's interpreter.
+    bool javaSideRegistered = false;
+    // Processes this thread forked: Regina runs each command in one and
+    // resets SIGPIPE as it does, so a run that forked nothing changed nothing.
+    unsigned long forks = 0;
+};
+
+ThreadContext& thisThread();
+
+}  // namespace kes
