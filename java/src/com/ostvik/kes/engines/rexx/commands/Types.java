@@ -111,35 +111,4 @@ final class Types {
         return w.equals(type.getTypeName()) || w.equals(type.getSimpleName())
                 || Objects.equals(w, type.getCanonicalName());
     }
-
-    static Class<?> box(Class<?> type) {
-        if (!type.isPrimitive()) {
-            return type;
-        }
-        if (type == int.class) {
-            return Integer.class;
-        }
-        if (type == long.class) {
-            return Long.class;
-        }
-        if (type == double.class) {
-            return Double.class;
-        }
-        if (type == boolean.class) {
-            return Boolean.class;
-        }
-        if (type == char.class) {
-            return Character.class;
-        }
-        if (type == float.class) {
-            return Float.class;
-        }
-        if (type == short.class) {
-            return Short.class;
-        }
-        if (type == byte.class) {
-            return Byte.class;
-        }
-        return Void.class;
-    }
 }
