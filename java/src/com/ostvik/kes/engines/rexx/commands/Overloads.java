@@ -87,12 +87,12 @@ final class Overloads {
                 }
                 List<Class<?>> depends = new ArrayList<>();
                 for (Class<?> t : types) {
-                    int rule = Convert.textRule(t);
-                    if (rule == Convert.TEXT_DEPENDS) {
+                    Convert.TextRule rule = Convert.textRule(t);
+                    if (rule == Convert.TextRule.DEPENDS) {
                         depends.add(t);
-                    } else if (rule == Convert.TEXT_BY_NAME) {
+                    } else if (rule == Convert.TextRule.BY_NAME) {
                         byText[i] = true;
-                    } else if (rule == Convert.TEXT_BY_LOADER) {
+                    } else if (rule == Convert.TextRule.BY_LOADER) {
                         depends = null;
                         break;
                     }
