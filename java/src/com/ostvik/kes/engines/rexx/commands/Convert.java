@@ -68,15 +68,15 @@ final class Convert {
         /** The whole numbers it holds; every type but byte and short holds every {@link Arg#smallWhole} value. */
         private final long min;
         private final long max;
-        /** The value of an exact whole decimal, throwing ArithmeticException when it does not fit; null: not by this path. */
+        /** The value of an exact whole decimal, or an ArithmeticException; null: not by this path. */
         private final Function<BigDecimal, Object> exact;
         /** The value of a {@link Arg#smallWhole} number within range; null where the exact path serves. */
         private final IntFunction<Object> small;
         /** The value of another kind's box widened to this primitive; null: nothing widens to it. */
         private final Function<Number, Object> widen;
 
-        Numeric(Class<?> primitive, Class<?> box, long min, long max, Function<BigDecimal, Object> exact, IntFunction<Object> small,
-                Function<Number, Object> widen) {
+        Numeric(Class<?> primitive, Class<?> box, long min, long max, Function<BigDecimal, Object> exact,
+                IntFunction<Object> small, Function<Number, Object> widen) {
             this.primitive = primitive;
             this.box = box;
             this.min = min;
@@ -96,7 +96,7 @@ final class Convert {
             return null;
         }
 
-        /** Java's widening primitive conversions, extended by the two arbitrary-precision types: nothing widens to char. */
+        /** Java's widening primitive conversions, extended by the arbitrary-precision types; none widens to char. */
         boolean widensTo(Numeric to) {
             return to == this || (to.compareTo(this) > 0 && to != CHAR);
         }

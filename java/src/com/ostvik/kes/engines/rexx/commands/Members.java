@@ -50,30 +50,7 @@ final class Members {
     private final ConcurrentHashMap<SiteKey, Overloads.Site> sites = new ConcurrentHashMap<>();
 
     /** A member as the Rexx program wrote it (name, maybe with parameter types), for one arity. */
-    private static final class SiteKey {
-        final Use use;
-        final String member;
-        final int arity;
-
-        SiteKey(Use use, String member, int arity) {
-            this.use = use;
-            this.member = member;
-            this.arity = arity;
-        }
-
-        @Override
-        public boolean equals(Object o) {
-            if (!(o instanceof SiteKey)) {
-                return false;
-            }
-            SiteKey k = (SiteKey) o;
-            return k.use == use && k.arity == arity && k.member.equals(member);
-        }
-
-        @Override
-        public int hashCode() {
-            return (member.hashCode() * 31 + arity) * 3 + use.ordinal();
-        }
+    private record SiteKey(Use use, String member, int arity) {
     }
 
     static Members of(Class<?> type) {

@@ -19,18 +19,8 @@ import java.util.concurrent.atomic.AtomicInteger;
  * without spreading.
  */
 final class Overloads {
-    /** A candidate that fits, with the arguments already converted for it. */
-    static final class Choice {
-        final Invocable target;
-        final Object[] values;
-        private final boolean spread;
-
-        Choice(Invocable target, Object[] values, boolean spread) {
-            this.target = target;
-            this.values = values;
-            this.spread = spread;
-        }
-
+    /** A candidate that fits, with the arguments already converted for it, its variable arity perhaps spread out. */
+    record Choice(Invocable target, Object[] values, boolean spread) {
         Class<?> type(int index) {
             return spread ? target.spreadType(index) : target.parameters[index];
         }
@@ -112,9 +102,10 @@ final class Overloads {
             if (shape != null) {
                 Pick pick = picks.get(shape);
                 if (pick != null) {
-                    Object[] values = pick.spread ? spread(pick.target, args, types) : fixed(pick.target, args, types);
+                    Invocable target = pick.target();
+                    Object[] values = pick.spread() ? spread(target, args, types) : fixed(target, args, types);
                     if (values != null) {
-                        return new Choice(pick.target, values, pick.spread);
+                        return new Choice(target, values, pick.spread());
                     }
                 }
             }
@@ -123,7 +114,7 @@ final class Overloads {
                 if (picks.size() >= SHAPES) {
                     picks.clear();
                 }
-                picks.put(shape.kept(), new Pick(choice.target, choice.spread));
+                picks.put(shape.kept(), new Pick(choice.target(), choice.spread()));
             }
             return choice;
         }
@@ -142,14 +133,12 @@ final class Overloads {
                 Arg arg = args[i];
                 Object ref = null;
                 switch (arg.kind) {
-                    case NULL:
-                        codes[i] = Shape.NULL;
-                        break;
-                    case HANDLE:
+                    case NULL -> codes[i] = Shape.NULL;
+                    case HANDLE -> {
                         codes[i] = Shape.HANDLE;
                         ref = arg.object.getClass();
-                        break;
-                    default:
+                    }
+                    case TEXT -> {
                         long bits = 0;
                         Class<?>[] p = probes[i];
                         for (int j = 0; j < p.length; j++) {
@@ -159,6 +148,7 @@ final class Overloads {
                         }
                         codes[i] = bits;
                         ref = byText[i] ? arg.text : null;
+                    }
                 }
                 if (ref != null) {
                     if (refs == null) {
@@ -172,14 +162,7 @@ final class Overloads {
     }
 
     /** A site's decision: the overload, and whether its variable arity is spread out. */
-    private static final class Pick {
-        final Invocable target;
-        final boolean spread;
-
-        Pick(Invocable target, boolean spread) {
-            this.target = target;
-            this.spread = spread;
-        }
+    private record Pick(Invocable target, boolean spread) {
     }
 
     /**
@@ -230,7 +213,7 @@ final class Overloads {
 
         private Object ref(int i) {
             Object r = refs == null ? null : refs[i];
-            return r instanceof WeakReference ? ((WeakReference<?>) r).get() : r;
+            return r instanceof WeakReference<?> weak ? weak.get() : r;
         }
 
         @Override
@@ -238,10 +221,9 @@ final class Overloads {
             if (o == this) {
                 return true;
             }
-            if (!(o instanceof Shape)) {
+            if (!(o instanceof Shape other)) {
                 return false;
             }
-            Shape other = (Shape) o;
             if (other.hash != hash || !Arrays.equals(other.codes, codes)) {
                 return false;
             }
@@ -315,7 +297,7 @@ final class Overloads {
         if (best.size() != 1) {
             List<Invocable> tied = new ArrayList<>();
             for (Choice c : best) {
-                tied.add(c.target);
+                tied.add(c.target());
             }
             throw new KesException(command, "ambiguous call of " + what + Arg.describe(args)
                     + "; candidates: " + list(tied));

@@ -20,24 +20,8 @@ final class Types {
     /** Lookups by name cost a class-loader search each; a Rexx loop repeats the same few. */
     private final ConcurrentHashMap<Key, Class<?>> cache = new ConcurrentHashMap<>();
 
-    private static final class Key {
-        final ClassLoader loader;
-        final String name;
-
-        Key(ClassLoader loader, String name) {
-            this.loader = loader;
-            this.name = name;
-        }
-
-        @Override
-        public boolean equals(Object o) {
-            return o instanceof Key && ((Key) o).loader == loader && ((Key) o).name.equals(name);
-        }
-
-        @Override
-        public int hashCode() {
-            return System.identityHashCode(loader) * 31 + name.hashCode();
-        }
+    /** A loader and a name; loaders compare by identity, as they do not override equals. */
+    private record Key(ClassLoader loader, String name) {
     }
 
     /** A class, array or primitive type by name, or null when there is none. */

@@ -295,8 +295,8 @@ class OverloadCacheTest {
                     assertEquals(fresh, remembered, shown);
                     if (expected != null) {
                         assertNotNull(actual, shown);
-                        assertSame(expected.target, actual.target, shown);
-                        assertArrayEquals(expected.values, actual.values, shown);
+                        assertSame(expected.target(), actual.target(), shown);
+                        assertArrayEquals(expected.values(), actual.values(), shown);
                         for (int i = 0; i < arity; i++) {
                             assertSame(expected.type(i), actual.type(i), shown);
                         }
