@@ -15,7 +15,6 @@ import java.util.List;
 import java.util.Map;
 import java.util.Set;
 import java.util.concurrent.ConcurrentHashMap;
-import java.util.concurrent.atomic.AtomicInteger;
 
 /**
  * The public methods, constructors and fields of one class, looked up once
@@ -27,9 +26,6 @@ import java.util.concurrent.atomic.AtomicInteger;
  * public interface or superclass that declares it.
  */
 final class Members {
-    /** How many tables were built; tests read it to see that the cache holds. */
-    static final AtomicInteger BUILT = new AtomicInteger();
-
     private static final ClassValue<Members> TABLES = new ClassValue<>() {
         @Override
         protected Members computeValue(Class<?> type) {
@@ -58,7 +54,6 @@ final class Members {
     }
 
     private Members(Class<?> type) {
-        BUILT.incrementAndGet();
         this.type = type;
         this.methods = methodTable(type);
         this.constructors = constructorTable(type);

@@ -10,7 +10,6 @@ import java.util.Objects;
 import java.util.Set;
 import java.util.TreeSet;
 import java.util.concurrent.ConcurrentHashMap;
-import java.util.concurrent.atomic.AtomicInteger;
 
 /**
  * Picks the one method or constructor that a call's arguments fit, the way
@@ -25,9 +24,6 @@ final class Overloads {
             return spread ? target.spreadType(index) : target.parameters[index];
         }
     }
-
-    /** How many times every candidate was tried; tests read it to see that a site's picks hold. */
-    static final AtomicInteger SEARCHES = new AtomicInteger();
 
     private Overloads() {
     }
@@ -249,7 +245,6 @@ final class Overloads {
      */
     static Choice choose(String command, String what, List<Invocable> candidates, Arg[] args, Types types)
             throws KesException {
-        SEARCHES.incrementAndGet();
         List<Choice> fitting = new ArrayList<>();
         for (Invocable c : candidates) {
             if (c.parameters.length == args.length) {
