@@ -1,7 +1,7 @@
-/* Every example of the command table (README.md's, else docs/commands.md before it
-   is pasted there) runs as the Rexx it is, and prints what its row says. Each example
-   runs as an external routine of its own, with its final SAY turned into RETURN so
-   its output can be compared, after the previous one's handles are released. */
+/* Every example of README.md's command table runs as the Rexx it is, and prints what
+   its row says. Each example runs as an external routine of its own, with its final
+   SAY turned into RETURN so its output can be compared, after the previous one's
+   handles are released. */
 call RxFuncAdd 'KesLoadFuncs', 'KESTRANE', 'KESLOADFUNCS'
 call KesLoadFuncs
 jar = value('KES_JAR', , 'ENVIRONMENT')
@@ -15,10 +15,6 @@ parse source . . me
 root = left(me, pos('/tests/rexx/commands/', me))
 table = root'README.md'
 call readRows table, '<!-- commands:begin -->', '<!-- commands:end -->'
-if rows.0 = 0 then do
-    table = root'docs/commands.md'
-    call readRows table, '', ''
-end
 if rows.0 = 0 then do
     say 'no command table in' table
     exit 1
@@ -42,16 +38,16 @@ do n = 1 to rows.0
 end
 exit failures \= 0
 
-/* The body rows of the first table after the begin marker (any table when it is ''). */
+/* The body rows of the table between the begin and end markers. */
 readRows: procedure expose rows.
     parse arg file, begin, end
     rows.0 = 0
-    inside = begin == ''
+    inside = 0
     header = 1
     do while lines(file) > 0
         line = linein(file)
-        if begin \== '' & pos(begin, line) > 0 then inside = 1
-        if end \== '' & pos(end, line) > 0 then inside = 0
+        if pos(begin, line) > 0 then inside = 1
+        if pos(end, line) > 0 then inside = 0
         if \inside | left(line, 1) \== '|' then iterate
         if header then do
             header = left(line, 4) \== '|---'

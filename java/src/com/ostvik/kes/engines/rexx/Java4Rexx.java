@@ -6,21 +6,12 @@ package com.ostvik.kes.engines.rexx;
  * {@link RexxAndJava} as the target of every later {@code KES} call.
  */
 public final class Java4Rexx {
-    private static volatile RexxAndJava bound;
-
     private Java4Rexx() {
     }
 
     /** Binds the gateway's target for the Rexx program that created the VM. */
     public static void createInterface4Rexx() {
-        RexxAndJava target = new RexxAndJava(defaultHandler());
-        target.jniInitialize4Rexx();
-        bound = target;
-    }
-
-    /** The object that {@link #createInterface4Rexx()} bound, or null. */
-    public static RexxAndJava boundInterface() {
-        return bound;
+        new RexxAndJava(defaultHandler()).jniInitialize4Rexx();
     }
 
     /**

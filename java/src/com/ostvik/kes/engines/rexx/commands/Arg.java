@@ -133,14 +133,11 @@ final class Arg {
 
     /** The argument as a message shows it. */
     String describe() {
-        switch (kind) {
-            case NULL:
-                return NULL_MARKER;
-            case HANDLE:
-                return text;
-            default:
-                return quote(text);
-        }
+        return switch (kind) {
+            case NULL -> NULL_MARKER;
+            case HANDLE -> text;
+            case TEXT -> quote(text);
+        };
     }
 
     static String quote(String text) {

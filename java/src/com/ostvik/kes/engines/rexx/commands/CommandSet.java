@@ -10,10 +10,10 @@ import java.util.ArrayList;
 import java.util.Collection;
 import java.util.Collections;
 import java.util.HashMap;
-import java.util.Iterator;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
+import java.util.function.BiFunction;
 
 import com.ostvik.kes.engines.rexx.KesHandler;
 
@@ -44,34 +44,50 @@ public class CommandSet implements KesHandler {
 
     private static final int MANY = Integer.MAX_VALUE;
 
+    /** What a command does with its arguments (the command word first) and the calling thread's last call. */
+    @FunctionalInterface
+    private interface Handler {
+        String run(CommandSet set, String cmd, String[] a, Last last) throws Exception;
+    }
+
+    /** The commands, in the order the documentation lists them. */
     private enum Command {
-        NEW("new", 1, MANY, "class [, arg]..."),
-        INVOKE("invoke", 2, MANY, "object, method [, arg]..."),
-        STATIC("static", 2, MANY, "class, method [, arg]..."),
-        GET("get", 2, 2, "object | class, field"),
-        SET("set", 3, 3, "object | class, field, value"),
-        BOX("box", 2, 2, "type, value"),
-        NEWARRAY("newArray", 2, MANY, "type, length [, length]..."),
-        ARRAY("array", 1, MANY, "type [, value]..."),
-        LENGTH("length", 1, 1, "container"),
-        ITEM("item", 2, 2, "container, index | key"),
-        SETITEM("setItem", 3, 3, "container, index | key, value"),
-        RELEASE("release", 1, MANY, "handle [, handle]..."),
-        RELEASEALL("releaseAll", 0, 0, ""),
-        HANDLES("handles", 0, 0, ""),
-        WASNULL("wasNull", 0, 0, ""),
-        EXCEPTION("exception", 0, 1, "[part]");
+        NEW("new", 1, MANY, "class [, arg]...", CommandSet::newObject),
+        INVOKE("invoke", 2, MANY, "object, method [, arg]...", CommandSet::invoke),
+        STATIC("static", 2, MANY, "class, method [, arg]...", CommandSet::invokeStatic),
+        GET("get", 2, 2, "object | class, field", CommandSet::get),
+        SET("set", 3, 3, "object | class, field, value", CommandSet::set),
+        BOX("box", 2, 2, "type, value", CommandSet::box),
+        NEWARRAY("newArray", 2, MANY, "type, length [, length]...", CommandSet::newArray),
+        ARRAY("array", 1, MANY, "type [, value]...", CommandSet::array),
+        LENGTH("length", 1, 1, "container", CommandSet::length),
+        ITEM("item", 2, 2, "container, index | key", CommandSet::item),
+        SETITEM("setItem", 3, 3, "container, index | key, value", CommandSet::setItem),
+        RELEASE("release", 1, MANY, "handle [, handle]...", CommandSet::release),
+        RELEASEALL("releaseAll", 0, 0, "", (set, cmd, a, last) -> Integer.toString(set.handles.releaseAll())),
+        HANDLES("handles", 0, 0, "", (set, cmd, a, last) -> Integer.toString(set.handles.size())),
+        WASNULL("wasNull", 0, 0, "", (set, cmd, a, last) -> last.wasNull ? "1" : "0", true),
+        EXCEPTION("exception", 0, 1, "[part]", CommandSet::exception, true);
 
         final String word;
         final int min;
         final int max;
         final String usage;
+        final Handler handler;
+        /** Whether the command reports on the call before it, and so leaves what that call left. */
+        final boolean reportsLast;
 
-        Command(String word, int min, int max, String usage) {
+        Command(String word, int min, int max, String usage, Handler handler) {
+            this(word, min, max, usage, handler, false);
+        }
+
+        Command(String word, int min, int max, String usage, Handler handler, boolean reportsLast) {
             this.word = word;
             this.min = min;
             this.max = max;
             this.usage = usage;
+            this.handler = handler;
+            this.reportsLast = reportsLast;
         }
 
         String usage() {
@@ -156,146 +172,134 @@ public class CommandSet implements KesHandler {
         if (count < c.min || count > c.max) {
             throw new KesException(c.word, "wrong number of arguments (" + count + "); usage: " + c.usage());
         }
-        if (c != Command.WASNULL && c != Command.EXCEPTION) {
+        if (!c.reportsLast) {
             state.wasNull = false;
         }
-        switch (c) {
-            case NEW:
-                return newObject(c.word, a, state);
-            case INVOKE:
-                return invoke(c.word, a, state);
-            case STATIC:
-                return invokeStatic(c.word, a, state);
-            case GET:
-                return get(c.word, a, state);
-            case SET:
-                return set(c.word, a);
-            case BOX:
-                return box(c.word, a);
-            case NEWARRAY:
-                return newArray(c.word, a);
-            case ARRAY:
-                return array(c.word, a);
-            case LENGTH:
-                return length(c.word, a);
-            case ITEM:
-                return item(c.word, a, state);
-            case SETITEM:
-                return setItem(c.word, a);
-            case RELEASE:
-                return release(c.word, a);
-            case RELEASEALL:
-                return Integer.toString(handles.releaseAll());
-            case HANDLES:
-                return Integer.toString(handles.size());
-            case WASNULL:
-                return state.wasNull ? "1" : "0";
-            default:
-                return exception(c.word, a, state);
-        }
+        return c.handler.run(this, c.word, a, state);
     }
 
     // --- objects, methods and fields
 
     private String newObject(String cmd, String[] a, Last state) throws Exception {
-        Member spec = Member.of(cmd, a[1] == null ? "" : a[1]);
-        Class<?> type = classArg(cmd, spec.name.isEmpty() ? a[1] : spec.name);
-        Members members = Members.of(type);
-        int arity = a.length - 2;
-        Overloads.Site site = a[1] == null ? null : members.site(Members.Use.NEW, a[1], arity);
-        if (site == null) {
-            if (type.isInterface() || Modifier.isAbstract(type.getModifiers())) {
-                throw new KesException(cmd, Types.name(type)
-                        + (type.isInterface() ? " is an interface" : " is abstract") + " and cannot be instantiated");
-            }
-            String what = "new " + Types.name(type);
-            List<Invocable> candidates = spec.filter(cmd, what, members.constructors);
-            if (candidates.isEmpty()) {
-                throw new KesException(cmd, Types.name(type) + " has no public constructor");
-            }
-            site = new Overloads.Site(what, candidates, arity);
-            if (a[1] != null) {
-                site = members.remember(Members.Use.NEW, a[1], arity, site);
-            }
-        }
-        Overloads.Choice choice = site.choose(cmd, Arg.of(a, 2, handles, cmd), types);
-        return result(call(cmd, choice, null), state);
+        // The class's name may carry parameter types to pick a constructor: kestest.Sample(int).
+        String name = a[1] == null ? "" : Member.of(cmd, a[1]).name();
+        return reach(Reach.NEW, cmd, a, classArg(cmd, name.isEmpty() ? a[1] : name), null, state);
     }
 
     private String invoke(String cmd, String[] a, Last state) throws Exception {
         Arg target = Arg.of(a[1], handles, cmd);
-        int arity = a.length - 3;
-        Overloads.Site site = null;
-        if (a[2] != null && target.kind != Arg.Kind.NULL) {
-            site = Members.of(target.object.getClass()).site(Members.Use.INVOKE, a[2], arity);
-        }
-        if (site == null) {
-            Member spec = Member.of(cmd, a[2]);
-            if (target.kind == Arg.Kind.NULL) {
-                throw new KesException(cmd, "cannot invoke '" + spec.name + "' on null");
-            }
-            Class<?> type = target.object.getClass();
-            String what = Types.name(type) + "." + spec.name;
-            Members members = Members.of(type);
-            List<Invocable> candidates = members.methods(spec.name);
-            if (candidates.isEmpty()) {
-                throw new KesException(cmd, "no method '" + spec.name + "' in " + Types.name(type));
-            }
-            candidates = spec.filter(cmd, what, candidates);
-            site = members.remember(Members.Use.INVOKE, a[2], arity, new Overloads.Site(what, candidates, arity));
-        }
-        Overloads.Choice choice = site.choose(cmd, Arg.of(a, 3, handles, cmd), types);
-        return result(choice, call(cmd, choice, target.object), state);
+        Class<?> type = target.kind == Arg.Kind.NULL ? null : target.object.getClass();
+        return reach(Reach.INVOKE, cmd, a, type, target.object, state);
     }
 
     private String invokeStatic(String cmd, String[] a, Last state) throws Exception {
-        Class<?> type = classArg(cmd, a[1]);
-        Members members = Members.of(type);
-        int arity = a.length - 3;
-        Overloads.Site site = a[2] == null ? null : members.site(Members.Use.STATIC, a[2], arity);
-        if (site == null) {
-            Member spec = Member.of(cmd, a[2]);
-            String what = Types.name(type) + "." + spec.name;
-            List<Invocable> named = members.methods(spec.name);
-            List<Invocable> candidates = new ArrayList<>();
-            for (Invocable m : named) {
-                if (m.isStatic) {
-                    candidates.add(m);
-                }
-            }
-            if (candidates.isEmpty()) {
-                throw new KesException(cmd, named.isEmpty()
-                        ? "no method '" + spec.name + "' in " + Types.name(type)
-                        : what + " is not static; call it with invoke on an object");
-            }
-            candidates = spec.filter(cmd, what, candidates);
-            site = members.remember(Members.Use.STATIC, a[2], arity, new Overloads.Site(what, candidates, arity));
-        }
-        Overloads.Choice choice = site.choose(cmd, Arg.of(a, 3, handles, cmd), types);
-        return result(choice, call(cmd, choice, null), state);
+        return reach(Reach.STATIC, cmd, a, classArg(cmd, a[1]), null, state);
     }
 
-    private Object call(String cmd, Overloads.Choice choice, Object target) throws Exception {
+    /**
+     * The three commands that call a member: which argument names the member,
+     * and how its candidates are found the first time a call site is seen.
+     * Everything else they do is one path, {@link #reach}.
+     */
+    private enum Reach {
+        NEW(Members.Use.NEW, 1) {
+            @Override
+            Overloads.Site search(String cmd, Members members, Member spec, int arity) throws KesException {
+                Class<?> type = members.type;
+                if (type.isInterface() || Modifier.isAbstract(type.getModifiers())) {
+                    String kind = type.isInterface() ? " is an interface" : " is abstract";
+                    throw new KesException(cmd, Types.name(type) + kind + " and cannot be instantiated");
+                }
+                String what = "new " + Types.name(type);
+                List<Invocable> candidates = spec.filter(cmd, what, members.constructors);
+                if (candidates.isEmpty()) {
+                    throw new KesException(cmd, Types.name(type) + " has no public constructor");
+                }
+                return new Overloads.Site(what, candidates, arity);
+            }
+        },
+        INVOKE(Members.Use.INVOKE, 2) {
+            @Override
+            Overloads.Site search(String cmd, Members members, Member spec, int arity) throws KesException {
+                if (members == null) {
+                    throw new KesException(cmd, "cannot invoke '" + spec.name() + "' on null");
+                }
+                String what = Types.name(members.type) + "." + spec.name();
+                List<Invocable> candidates = members.methods(spec.name());
+                if (candidates.isEmpty()) {
+                    throw new KesException(cmd, "no method '" + spec.name() + "' in " + Types.name(members.type));
+                }
+                return new Overloads.Site(what, spec.filter(cmd, what, candidates), arity);
+            }
+        },
+        STATIC(Members.Use.STATIC, 2) {
+            @Override
+            Overloads.Site search(String cmd, Members members, Member spec, int arity) throws KesException {
+                String what = Types.name(members.type) + "." + spec.name();
+                List<Invocable> named = members.methods(spec.name());
+                List<Invocable> candidates = new ArrayList<>();
+                for (Invocable m : named) {
+                    if (m.isStatic) {
+                        candidates.add(m);
+                    }
+                }
+                if (candidates.isEmpty()) {
+                    throw new KesException(cmd, named.isEmpty()
+                            ? "no method '" + spec.name() + "' in " + Types.name(members.type)
+                            : what + " is not static; call it with invoke on an object");
+                }
+                return new Overloads.Site(what, spec.filter(cmd, what, candidates), arity);
+            }
+        };
+
+        final Members.Use use;
+        /** Where the member text stands among the command's arguments; the call's own arguments follow it. */
+        final int memberAt;
+
+        Reach(Members.Use use, int memberAt) {
+            this.use = use;
+            this.memberAt = memberAt;
+        }
+
+        /**
+         * The candidates for a site never seen before, or the refusal of the
+         * call. {@code members} is null for an invoke on null.
+         */
+        abstract Overloads.Site search(String cmd, Members members, Member spec, int arity) throws KesException;
+    }
+
+    /**
+     * Calls the member named at {@code reach.memberAt} of {@code type} (null
+     * for an invoke on null) on {@code target}: the call site that the member
+     * text and arity found before, else a new one found by
+     * {@link Reach#search} and remembered; then the overload that the
+     * arguments pick there.
+     */
+    private String reach(Reach reach, String cmd, String[] a, Class<?> type, Object target, Last state)
+            throws Exception {
+        String member = a[reach.memberAt];
+        int arity = a.length - reach.memberAt - 1;
+        Members members = type == null ? null : Members.of(type);
+        Overloads.Site site = member == null || members == null ? null : members.site(reach.use, member, arity);
+        if (site == null) {
+            site = reach.search(cmd, members, Member.of(cmd, member), arity);
+            // Found without error, so member and members are both there.
+            site = members.remember(reach.use, member, arity, site);
+        }
+        Overloads.Choice choice = site.choose(cmd, Arg.of(a, reach.memberAt + 1, handles, cmd), types);
+        Object value;
         try {
-            return choice.target.call(target, choice.values);
+            value = choice.target().call(target, choice.values());
         } catch (InvocationTargetException e) {
             throw thrown(e.getCause());
         } catch (IllegalAccessException | IllegalArgumentException | InstantiationException e) {
-            throw new KesException(cmd, "cannot call " + choice.target + ": " + e.getMessage(), e);
+            throw new KesException(cmd, "cannot call " + choice.target() + ": " + e.getMessage(), e);
         }
+        return choice.target().isVoid ? "" : result(value, state);
     }
 
     /** A field access: the object whose field it is (null for a static one) and the field. */
-    private static final class FieldRef {
-        final Object target;
-        final Field field;
-        final String what;
-
-        FieldRef(Object target, Field field, String what) {
-            this.target = target;
-            this.field = field;
-            this.what = what;
-        }
+    private record FieldRef(Object target, Field field, String what) {
     }
 
     private FieldRef field(String cmd, String owner, String name) throws KesException {
@@ -320,27 +324,27 @@ public class CommandSet implements KesHandler {
     private String get(String cmd, String[] a, Last state) throws Exception {
         FieldRef ref = field(cmd, a[1], a[2]);
         try {
-            return result(ref.field.get(ref.target), state);
+            return result(ref.field().get(ref.target()), state);
         } catch (IllegalAccessException e) {
-            throw new KesException(cmd, "cannot read " + ref.what + ": " + e.getMessage(), e);
+            throw new KesException(cmd, "cannot read " + ref.what() + ": " + e.getMessage(), e);
         }
     }
 
-    private String set(String cmd, String[] a) throws Exception {
+    private String set(String cmd, String[] a, Last state) throws Exception {
         FieldRef ref = field(cmd, a[1], a[2]);
-        if (Modifier.isFinal(ref.field.getModifiers())) {
-            throw new KesException(cmd, ref.what + " is final");
+        if (Modifier.isFinal(ref.field().getModifiers())) {
+            throw new KesException(cmd, ref.what() + " is final");
         }
         Arg value = Arg.of(a[3], handles, cmd);
-        Object converted = Convert.to(value, ref.field.getType(), types);
+        Object converted = Convert.to(value, ref.field().getType(), types);
         if (converted == Convert.NO) {
             throw new KesException(cmd, "cannot convert " + value.describe() + " to "
-                    + Types.name(ref.field.getType()) + " for " + ref.what);
+                    + Types.name(ref.field().getType()) + " for " + ref.what());
         }
         try {
-            ref.field.set(ref.target, converted);
+            ref.field().set(ref.target(), converted);
         } catch (IllegalAccessException e) {
-            throw new KesException(cmd, "cannot write " + ref.what + ": " + e.getMessage(), e);
+            throw new KesException(cmd, "cannot write " + ref.what() + ": " + e.getMessage(), e);
         }
         return "";
     }
@@ -352,8 +356,8 @@ public class CommandSet implements KesHandler {
             throw new KesException(cmd, "no class given");
         }
         if (arg.kind == Arg.Kind.HANDLE) {
-            if (arg.object instanceof Class) {
-                return (Class<?>) arg.object;
+            if (arg.object instanceof Class<?> type) {
+                return type;
             }
             throw new KesException(cmd, arg.text + " is not a class");
         }
@@ -377,7 +381,7 @@ public class CommandSet implements KesHandler {
 
     // --- arrays, collections and maps
 
-    private String box(String cmd, String[] a) throws Exception {
+    private String box(String cmd, String[] a, Last state) throws Exception {
         Class<?> type = typeArg(cmd, a[1]);
         Arg value = Arg.of(a[2], handles, cmd);
         if (value.kind == Arg.Kind.NULL) {
@@ -390,7 +394,7 @@ public class CommandSet implements KesHandler {
         return handles.register(converted);
     }
 
-    private String newArray(String cmd, String[] a) throws Exception {
+    private String newArray(String cmd, String[] a, Last state) throws Exception {
         Class<?> type = typeArg(cmd, a[1]);
         int[] lengths = new int[a.length - 2];
         for (int i = 0; i < lengths.length; i++) {
@@ -399,7 +403,7 @@ public class CommandSet implements KesHandler {
         return handles.register(Array.newInstance(type, lengths));
     }
 
-    private String array(String cmd, String[] a) throws Exception {
+    private String array(String cmd, String[] a, Last state) throws Exception {
         Class<?> type = typeArg(cmd, a[1]);
         Object array = Array.newInstance(type, a.length - 2);
         for (int i = 2; i < a.length; i++) {
@@ -422,19 +426,19 @@ public class CommandSet implements KesHandler {
         return arg.object;
     }
 
-    private String length(String cmd, String[] a) throws Exception {
+    private String length(String cmd, String[] a, Last state) throws Exception {
         Object x = container(cmd, a[1]);
         if (x.getClass().isArray()) {
             return Integer.toString(Array.getLength(x));
         }
-        if (x instanceof Collection) {
-            return Integer.toString(((Collection<?>) x).size());
+        if (x instanceof Collection<?> c) {
+            return Integer.toString(c.size());
         }
-        if (x instanceof Map) {
-            return Integer.toString(((Map<?, ?>) x).size());
+        if (x instanceof Map<?, ?> m) {
+            return Integer.toString(m.size());
         }
-        if (x instanceof CharSequence) {
-            return Integer.toString(((CharSequence) x).length());
+        if (x instanceof CharSequence t) {
+            return Integer.toString(t.length());
         }
         throw new KesException(cmd, Types.name(x.getClass()) + " has no length");
     }
@@ -442,35 +446,33 @@ public class CommandSet implements KesHandler {
     private String item(String cmd, String[] a, Last state) throws Exception {
         Object x = container(cmd, a[1]);
         Arg key = Arg.of(a[2], handles, cmd);
-        if (x instanceof Map) {
-            return result(((Map<?, ?>) x).get(key.object), state);
+        if (x instanceof Map<?, ?> m) {
+            return result(m.get(key.object), state);
         }
         if (x.getClass().isArray()) {
             return result(Array.get(x, index(cmd, "index", key)), state);
         }
-        if (x instanceof List) {
-            return result(((List<?>) x).get(index(cmd, "index", key)), state);
+        if (x instanceof List<?> l) {
+            return result(l.get(index(cmd, "index", key)), state);
         }
-        if (x instanceof Iterable) {
+        if (x instanceof Iterable<?> elements) {
             int index = index(cmd, "index", key);
             int i = 0;
-            Iterator<?> it = ((Iterable<?>) x).iterator();
-            while (it.hasNext()) {
-                Object element = it.next();
+            for (Object element : elements) {
                 if (i++ == index) {
                     return result(element, state);
                 }
             }
             throw new IndexOutOfBoundsException("Index " + index + " out of bounds for length " + i);
         }
-        if (x instanceof CharSequence) {
-            return result(((CharSequence) x).charAt(index(cmd, "index", key)), state);
+        if (x instanceof CharSequence t) {
+            return result(t.charAt(index(cmd, "index", key)), state);
         }
         throw new KesException(cmd, Types.name(x.getClass()) + " has no items");
     }
 
     @SuppressWarnings("unchecked")
-    private String setItem(String cmd, String[] a) throws Exception {
+    private String setItem(String cmd, String[] a, Last state) throws Exception {
         Object x = container(cmd, a[1]);
         Arg key = Arg.of(a[2], handles, cmd);
         Arg value = Arg.of(a[3], handles, cmd);
@@ -503,7 +505,7 @@ public class CommandSet implements KesHandler {
 
     // --- handles and what the last call left
 
-    private String release(String cmd, String[] a) throws KesException {
+    private String release(String cmd, String[] a, Last state) throws KesException {
         // Check every handle first so that a bad one releases none.
         for (int i = 1; i < a.length; i++) {
             Arg arg = Arg.of(a[i], handles, cmd);
@@ -517,33 +519,50 @@ public class CommandSet implements KesHandler {
         return "";
     }
 
-    private String exception(String cmd, String[] a, Last state) throws KesException {
-        String part = a.length > 1 && a[1] != null ? a[1].trim().toLowerCase(Locale.ROOT) : "text";
-        Throwable t = state.exception;
-        switch (part) {
-            case "text":
-                return t == null ? "" : t.getMessage() == null
-                        ? t.getClass().getName() : t.getClass().getName() + ": " + t.getMessage();
-            case "class":
-                return t == null ? "" : t.getClass().getName();
-            case "message":
-                return t == null || t.getMessage() == null ? "" : t.getMessage();
-            case "object":
-                return t == null ? "" : handles.register(t);
-            case "clear":
-                state.exception = null;
-                return "";
-            default:
-                throw new KesException(cmd, "unknown part " + Arg.quote(a[1])
-                        + "; the parts are text, class, message, object, clear");
+    /** What {@code exception} answers of the thread's last failure, by the part's name. */
+    private enum Part {
+        TEXT("text", (set, last) -> last.exception == null ? "" : last.exception.getMessage() == null
+                ? last.exception.getClass().getName()
+                : last.exception.getClass().getName() + ": " + last.exception.getMessage()),
+        CLASS("class", (set, last) -> last.exception == null ? "" : last.exception.getClass().getName()),
+        MESSAGE("message", (set, last) -> last.exception == null || last.exception.getMessage() == null
+                ? "" : last.exception.getMessage()),
+        OBJECT("object", (set, last) -> last.exception == null ? "" : set.handles.register(last.exception)),
+        CLEAR("clear", (set, last) -> {
+            last.exception = null;
+            return "";
+        });
+
+        private static final Map<String, Part> BY_NAME = new HashMap<>();
+        private static final String NAMES;
+
+        static {
+            List<String> names = new ArrayList<>();
+            for (Part p : values()) {
+                BY_NAME.put(p.word, p);
+                names.add(p.word);
+            }
+            NAMES = String.join(", ", names);
+        }
+
+        final String word;
+        final BiFunction<CommandSet, Last, String> answer;
+
+        Part(String word, BiFunction<CommandSet, Last, String> answer) {
+            this.word = word;
+            this.answer = answer;
         }
     }
 
-    // --- results
-
-    private String result(Overloads.Choice choice, Object value, Last state) {
-        return choice.target.isVoid ? "" : result(value, state);
+    private String exception(String cmd, String[] a, Last state) throws KesException {
+        Part part = a.length > 1 && a[1] != null ? Part.BY_NAME.get(a[1].trim().toLowerCase(Locale.ROOT)) : Part.TEXT;
+        if (part == null) {
+            throw new KesException(cmd, "unknown part " + Arg.quote(a[1]) + "; the parts are " + Part.NAMES);
+        }
+        return part.answer.apply(this, state);
     }
+
+    // --- results
 
     private String result(Object value, Last state) {
         if (value == null) {
@@ -566,11 +585,11 @@ public class CommandSet implements KesHandler {
     }
 
     private static Exception thrown(Throwable t) {
-        if (t instanceof Exception) {
-            return (Exception) t;
+        if (t instanceof Exception e) {
+            return e;
         }
-        if (t instanceof Error) {
-            throw (Error) t;
+        if (t instanceof Error e) {
+            throw e;
         }
         return new Exception(t);
     }
@@ -579,15 +598,7 @@ public class CommandSet implements KesHandler {
      * A member name as Rexx writes it: {@code remove}, or with parameter
      * types to pick one overload outright, {@code remove(int)}.
      */
-    private static final class Member {
-        final String name;
-        final String[] parameters;
-
-        private Member(String name, String[] parameters) {
-            this.name = name;
-            this.parameters = parameters;
-        }
-
+    private record Member(String name, String[] parameters) {
         static Member of(String cmd, String text) throws KesException {
             if (text == null) {
                 throw new KesException(cmd, "no member name given");

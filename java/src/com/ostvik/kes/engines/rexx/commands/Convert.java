@@ -2,6 +2,8 @@ package com.ostvik.kes.engines.rexx.commands;
 
 import java.math.BigDecimal;
 import java.math.BigInteger;
+import java.util.function.Function;
+import java.util.function.IntFunction;
 
 /**
  * Turns Rexx arguments into Java values of a wanted type, and ranks how well
@@ -19,23 +21,101 @@ final class Convert {
 
     static final int INCOMPARABLE = 2;
 
-    private static final int TEXT = 0;
-    private static final int CHARACTER = 1;
-    private static final int PARSED = 2;
+    /** How directly an argument reaches a parameter type; the earlier wins an overload. */
+    private enum Category { TEXT, CHARACTER, PARSED }
+
+    /** What decides whether text converts to a type; a remembered overload may rest only on what a shape records. */
+    enum TextRule {
+        /** String, CharSequence and Object: every text converts. */
+        ALWAYS,
+        /** char, boolean and the numbers: the text's form decides, with no side effect. */
+        DEPENDS,
+        /** An enum: its constants decide. */
+        BY_NAME,
+        /** Class: the thread's loader decides. */
+        BY_LOADER,
+        /** Any other type: no text converts. */
+        NEVER
+    }
+
+    /**
+     * The numeric types, primitive and box alike, in the order Java widens
+     * them, with the two arbitrary-precision types after double. Each knows
+     * how to build its value from an exact decimal, from a small whole
+     * number, and (for the primitives) by widening another box.
+     */
+    private enum Numeric {
+        BYTE(byte.class, Byte.class, Byte.MIN_VALUE, Byte.MAX_VALUE,
+                BigDecimal::byteValueExact, v -> (byte) v, null),
+        SHORT(short.class, Short.class, Short.MIN_VALUE, Short.MAX_VALUE,
+                BigDecimal::shortValueExact, v -> (short) v, Number::shortValue),
+        CHAR(char.class, Character.class, 0, 0, null, null, null),
+        INT(int.class, Integer.class, Integer.MIN_VALUE, Integer.MAX_VALUE,
+                BigDecimal::intValueExact, v -> v, Number::intValue),
+        LONG(long.class, Long.class, Long.MIN_VALUE, Long.MAX_VALUE,
+                BigDecimal::longValueExact, v -> (long) v, Number::longValue),
+        FLOAT(float.class, Float.class, Long.MIN_VALUE, Long.MAX_VALUE, null, null, Number::floatValue),
+        DOUBLE(double.class, Double.class, Long.MIN_VALUE, Long.MAX_VALUE, null, null, Number::doubleValue),
+        BIG_INTEGER(null, BigInteger.class, Long.MIN_VALUE, Long.MAX_VALUE, BigDecimal::toBigIntegerExact, null, null),
+        BIG_DECIMAL(null, BigDecimal.class, Long.MIN_VALUE, Long.MAX_VALUE, null, null, null);
+
+        /** The order {@link #of} tries them in: the common ones first. */
+        private static final Numeric[] BY_USE = {INT, LONG, DOUBLE, FLOAT, SHORT, BYTE, CHAR, BIG_INTEGER, BIG_DECIMAL};
+
+        /** Null for the two that have no primitive. */
+        final Class<?> primitive;
+        final Class<?> box;
+        /** The whole numbers it holds; every type but byte and short holds every {@link Arg#smallWhole} value. */
+        private final long min;
+        private final long max;
+        /** The value of an exact whole decimal, or an ArithmeticException; null: not by this path. */
+        private final Function<BigDecimal, Object> exact;
+        /** The value of a {@link Arg#smallWhole} number within range; null where the exact path serves. */
+        private final IntFunction<Object> small;
+        /** The value of another kind's box widened to this primitive; null: nothing widens to it. */
+        private final Function<Number, Object> widen;
+
+        Numeric(Class<?> primitive, Class<?> box, long min, long max, Function<BigDecimal, Object> exact,
+                IntFunction<Object> small, Function<Number, Object> widen) {
+            this.primitive = primitive;
+            this.box = box;
+            this.min = min;
+            this.max = max;
+            this.exact = exact;
+            this.small = small;
+            this.widen = widen;
+        }
+
+        /** The kind of a primitive or box type, or null for any other type. */
+        static Numeric of(Class<?> type) {
+            for (Numeric k : BY_USE) {
+                if (k.primitive == type || k.box == type) {
+                    return k;
+                }
+            }
+            return null;
+        }
+
+        /** Java's widening primitive conversions, extended by the arbitrary-precision types; none widens to char. */
+        boolean widensTo(Numeric to) {
+            return to == this || (to.compareTo(this) > 0 && to != CHAR);
+        }
+
+        boolean holds(int v) {
+            return v >= min && v <= max;
+        }
+    }
 
     private Convert() {
     }
 
     /** The argument as a value of {@code type}, or {@link #NO}. */
     static Object to(Arg arg, Class<?> type, Types types) {
-        switch (arg.kind) {
-            case NULL:
-                return type.isPrimitive() ? NO : null;
-            case HANDLE:
-                return fromObject(arg.object, type);
-            default:
-                return fromText(arg, type, types);
-        }
+        return switch (arg.kind) {
+            case NULL -> type.isPrimitive() ? NO : null;
+            case HANDLE -> fromObject(arg.object, type);
+            case TEXT -> fromText(arg, type, types);
+        };
     }
 
     /**
@@ -44,44 +124,25 @@ final class Convert {
      */
     static boolean fits(Arg arg, Class<?> type, Types types) {
         if (arg.kind == Arg.Kind.TEXT && arg.smallWhole()) {
-            int kind = numericKind(type);
-            if (kind >= 0 && kind != CHAR) {
-                int v = arg.smallValue();
-                if (kind == BYTE) {
-                    return v >= Byte.MIN_VALUE && v <= Byte.MAX_VALUE;
-                }
-                return kind != SHORT || (v >= Short.MIN_VALUE && v <= Short.MAX_VALUE);
+            Numeric kind = Numeric.of(type);
+            if (kind != null && kind != Numeric.CHAR) {
+                return kind.holds(arg.smallValue());
             }
         }
         return to(arg, type, types) != NO;
     }
 
-    // What decides whether text converts to a type; a remembered overload may rest only on what a shape records.
-    static final int TEXT_ALWAYS = 0;
-    static final int TEXT_DEPENDS = 1;
-    static final int TEXT_BY_NAME = 2;
-    static final int TEXT_BY_LOADER = 3;
-    static final int TEXT_NEVER = 4;
-
-    /**
-     * {@link #TEXT_ALWAYS} for String, CharSequence and Object;
-     * {@link #TEXT_DEPENDS} where the text's form decides, with no side
-     * effect (char, boolean, numbers); {@link #TEXT_BY_NAME} for an enum,
-     * whose constants decide; {@link #TEXT_BY_LOADER} for Class, which the
-     * thread's loader decides; {@link #TEXT_NEVER} for any other type.
-     */
-    static int textRule(Class<?> type) {
+    static TextRule textRule(Class<?> type) {
         if (type.isAssignableFrom(String.class)) {
-            return TEXT_ALWAYS;
+            return TextRule.ALWAYS;
         }
-        if (type == char.class || type == Character.class || type == boolean.class || type == Boolean.class
-                || numericKind(type) >= 0) {
-            return TEXT_DEPENDS;
+        if (type == boolean.class || type == Boolean.class || Numeric.of(type) != null) {
+            return TextRule.DEPENDS;
         }
         if (type.isEnum()) {
-            return TEXT_BY_NAME;
+            return TextRule.BY_NAME;
         }
-        return type == Class.class ? TEXT_BY_LOADER : TEXT_NEVER;
+        return type == Class.class ? TextRule.BY_LOADER : TextRule.NEVER;
     }
 
     /**
@@ -93,10 +154,10 @@ final class Convert {
         if (p == q) {
             return 0;
         }
-        int cp = category(arg, p);
-        int cq = category(arg, q);
+        Category cp = category(arg, p);
+        Category cq = category(arg, q);
         if (cp != cq) {
-            return cp < cq ? -1 : 1;
+            return cp.compareTo(cq) < 0 ? -1 : 1;
         }
         if (narrower(p, q)) {
             return -1;
@@ -107,125 +168,45 @@ final class Convert {
         return INCOMPARABLE;
     }
 
-    private static int category(Arg arg, Class<?> type) {
-        switch (arg.kind) {
-            case NULL:
-                return TEXT;
-            case HANDLE:
-                // An object passed as itself beats one that must be unboxed.
-                return type.isPrimitive() ? CHARACTER : TEXT;
-            default:
-                if (type.isAssignableFrom(String.class)) {
-                    return TEXT;
-                }
-                return type == char.class || type == Character.class ? CHARACTER : PARSED;
-        }
+    private static Category category(Arg arg, Class<?> type) {
+        return switch (arg.kind) {
+            case NULL -> Category.TEXT;
+            // An object passed as itself beats one that must be unboxed.
+            case HANDLE -> type.isPrimitive() ? Category.CHARACTER : Category.TEXT;
+            case TEXT -> type.isAssignableFrom(String.class) ? Category.TEXT
+                    : type == char.class || type == Character.class ? Category.CHARACTER : Category.PARSED;
+        };
     }
 
     /** Whether {@code p} is strictly more specific than {@code q}, as Java's overload rules see it. */
     static boolean narrower(Class<?> p, Class<?> q) {
-        int kp = numericKind(p);
-        int kq = numericKind(q);
-        if (kp >= 0 && kq >= 0) {
+        Numeric kp = Numeric.of(p);
+        Numeric kq = Numeric.of(q);
+        if (kp != null && kq != null) {
             if (kp == kq) {
                 return p.isPrimitive() && !q.isPrimitive();
             }
-            return widens(kp, kq);
+            return kp.widensTo(kq);
         }
         return !p.isPrimitive() && !q.isPrimitive() && q.isAssignableFrom(p);
-    }
-
-    // Numeric kinds, primitive and box alike, in the order Java widens them.
-    private static final int BYTE = 0;
-    private static final int SHORT = 1;
-    private static final int CHAR = 2;
-    private static final int INT = 3;
-    private static final int LONG = 4;
-    private static final int FLOAT = 5;
-    private static final int DOUBLE = 6;
-    private static final int BIG_INTEGER = 7;
-    private static final int BIG_DECIMAL = 8;
-
-    private static int numericKind(Class<?> type) {
-        if (type == int.class || type == Integer.class) {
-            return INT;
-        }
-        if (type == long.class || type == Long.class) {
-            return LONG;
-        }
-        if (type == double.class || type == Double.class) {
-            return DOUBLE;
-        }
-        if (type == float.class || type == Float.class) {
-            return FLOAT;
-        }
-        if (type == short.class || type == Short.class) {
-            return SHORT;
-        }
-        if (type == byte.class || type == Byte.class) {
-            return BYTE;
-        }
-        if (type == char.class || type == Character.class) {
-            return CHAR;
-        }
-        if (type == BigInteger.class) {
-            return BIG_INTEGER;
-        }
-        if (type == BigDecimal.class) {
-            return BIG_DECIMAL;
-        }
-        return -1;
-    }
-
-    /** Java's widening primitive conversions, extended by the two arbitrary-precision types. */
-    private static boolean widens(int from, int to) {
-        if (from == to) {
-            return true;
-        }
-        switch (from) {
-            case BYTE:
-                return to != CHAR;
-            case SHORT:
-            case CHAR:
-                return to >= INT;
-            case BIG_INTEGER:
-                return to == BIG_DECIMAL;
-            case BIG_DECIMAL:
-                return false;
-            default:
-                return to > from;
-        }
     }
 
     private static Object fromObject(Object value, Class<?> type) {
         if (!type.isPrimitive()) {
             return type.isInstance(value) ? value : NO;
         }
-        int from = numericKind(value.getClass());
-        int to = numericKind(type);
         if (type == boolean.class) {
             return value instanceof Boolean ? value : NO;
         }
-        if (from < 0 || from >= BIG_INTEGER || to < 0 || !widens(from, to)) {
+        Numeric from = Numeric.of(value.getClass());
+        Numeric to = Numeric.of(type);
+        if (from == null || from.primitive == null || to == null || !from.widensTo(to)) {
             return NO;
         }
         if (from == to) {
             return value;
         }
-        long integral = value instanceof Character ? (Character) value : 0;
-        Number n = value instanceof Number ? (Number) value : Long.valueOf(integral);
-        switch (to) {
-            case SHORT:
-                return n.shortValue();
-            case INT:
-                return n.intValue();
-            case LONG:
-                return n.longValue();
-            case FLOAT:
-                return n.floatValue();
-            default:
-                return n.doubleValue();
-        }
+        return to.widen.apply(value instanceof Character c ? Long.valueOf(c) : (Number) value);
     }
 
     private static Object fromText(Arg arg, Class<?> type, Types types) {
@@ -239,8 +220,8 @@ final class Convert {
         if (type == boolean.class || type == Boolean.class) {
             return bool(text);
         }
-        int kind = numericKind(type);
-        if (kind >= 0) {
+        Numeric kind = Numeric.of(type);
+        if (kind != null) {
             return number(arg, kind);
         }
         if (type.isEnum()) {
@@ -264,40 +245,28 @@ final class Convert {
         return NO;
     }
 
-    private static Object number(Arg arg, int kind) {
+    private static Object number(Arg arg, Numeric kind) {
         BigDecimal value = arg.number();
+        boolean floating = kind == Numeric.FLOAT || kind == Numeric.DOUBLE;
         if (value == null) {
-            return kind == FLOAT || kind == DOUBLE ? special(arg.text.trim(), kind) : NO;
+            return floating ? special(arg.text.trim(), kind) : NO;
         }
-        switch (kind) {
-            case BIG_DECIMAL:
-                return value;
-            case FLOAT:
-                return floating(arg, value, true);
-            case DOUBLE:
-                return floating(arg, value, false);
-            default:
-                return kind <= LONG && kind != CHAR && arg.smallWhole()
-                        ? small(arg.smallValue(), kind) : integral(value, kind);
+        if (floating) {
+            return floating(arg, value, kind == Numeric.FLOAT);
         }
-    }
-
-    /** What {@link #integral} gives for a {@link Arg#smallWhole} value, without its exact arithmetic. */
-    private static Object small(int v, int kind) {
-        switch (kind) {
-            case BYTE:
-                return v >= Byte.MIN_VALUE && v <= Byte.MAX_VALUE ? (Object) (byte) v : NO;
-            case SHORT:
-                return v >= Short.MIN_VALUE && v <= Short.MAX_VALUE ? (Object) (short) v : NO;
-            case INT:
-                return v;
-            default:
-                return (long) v;
+        if (kind == Numeric.BIG_DECIMAL) {
+            return value;
         }
+        if (kind.small != null && arg.smallWhole()) {
+            // What the exact arithmetic would give, without it.
+            int v = arg.smallValue();
+            return kind.holds(v) ? kind.small.apply(v) : NO;
+        }
+        return integral(value, kind);
     }
 
     /** The texts that Java itself prints for the non-finite values, so they can go back in. */
-    private static Object special(String text, int kind) {
+    private static Object special(String text, Numeric kind) {
         double d;
         if (text.equals("NaN")) {
             d = Double.NaN;
@@ -308,7 +277,7 @@ final class Convert {
         } else {
             return NO;
         }
-        return kind == FLOAT ? (Object) (float) d : (Object) d;
+        return kind == Numeric.FLOAT ? (Object) (float) d : (Object) d;
     }
 
     /**
@@ -333,31 +302,21 @@ final class Convert {
         return d == 0 && arg.negative() ? -0.0d : d;
     }
 
-    private static Object integral(BigDecimal value, int kind) {
+    private static Object integral(BigDecimal value, Numeric kind) {
+        if (kind.exact == null) {
+            return NO;
+        }
         if (value.signum() == 0) {
             value = BigDecimal.ZERO;
         }
         // Check the shape before any exact conversion: 1e999999999 must not build a billion digits.
         int scale = value.stripTrailingZeros().scale();
         int digits = magnitudeDigits(value);
-        if (scale > 0 || digits > (kind == BIG_INTEGER ? 100_000 : 20)) {
+        if (scale > 0 || digits > (kind == Numeric.BIG_INTEGER ? 100_000 : 20)) {
             return NO;
         }
         try {
-            switch (kind) {
-                case BYTE:
-                    return value.byteValueExact();
-                case SHORT:
-                    return value.shortValueExact();
-                case CHAR:
-                    return NO;
-                case INT:
-                    return value.intValueExact();
-                case LONG:
-                    return value.longValueExact();
-                default:
-                    return value.toBigIntegerExact();
-            }
+            return kind.exact.apply(value);
         } catch (ArithmeticException e) {
             return NO;
         }
@@ -368,18 +327,17 @@ final class Convert {
         return value.signum() == 0 ? 0 : value.precision() - value.scale();
     }
 
-    @SuppressWarnings({"unchecked", "rawtypes"})
     private static Object constant(Class<?> type, String name) {
         Object[] constants = type.getEnumConstants();
         for (Object c : constants) {
-            if (((Enum) c).name().equals(name)) {
+            if (((Enum<?>) c).name().equals(name)) {
                 return c;
             }
         }
         // Rexx programs often hold names upper-cased; accept any case when that is unambiguous.
         Object match = NO;
         for (Object c : constants) {
-            if (((Enum) c).name().equalsIgnoreCase(name)) {
+            if (((Enum<?>) c).name().equalsIgnoreCase(name)) {
                 if (match != NO) {
                     return NO;
                 }

@@ -20,7 +20,7 @@ final class Invocable {
         this.parameters = executable.getParameterTypes();
         this.varArgs = executable.isVarArgs();
         this.isStatic = Modifier.isStatic(executable.getModifiers());
-        this.isVoid = executable instanceof Method && ((Method) executable).getReturnType() == void.class;
+        this.isVoid = executable instanceof Method m && m.getReturnType() == void.class;
         String name = executable instanceof Constructor
                 ? executable.getDeclaringClass().getSimpleName() : executable.getName();
         StringBuilder b = new StringBuilder(name).append('(');
@@ -47,8 +47,8 @@ final class Invocable {
 
     Object call(Object target, Object[] values)
             throws InvocationTargetException, IllegalAccessException, InstantiationException {
-        if (executable instanceof Method) {
-            return ((Method) executable).invoke(isStatic ? null : target, values);
+        if (executable instanceof Method m) {
+            return m.invoke(isStatic ? null : target, values);
         }
         return ((Constructor<?>) executable).newInstance(values);
     }

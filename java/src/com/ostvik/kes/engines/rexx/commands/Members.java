@@ -15,7 +15,6 @@ import java.util.List;
 import java.util.Map;
 import java.util.Set;
 import java.util.concurrent.ConcurrentHashMap;
-import java.util.concurrent.atomic.AtomicInteger;
 
 /**
  * The public methods, constructors and fields of one class, looked up once
@@ -27,9 +26,6 @@ import java.util.concurrent.atomic.AtomicInteger;
  * public interface or superclass that declares it.
  */
 final class Members {
-    /** How many tables were built; tests read it to see that the cache holds. */
-    static final AtomicInteger BUILT = new AtomicInteger();
-
     private static final ClassValue<Members> TABLES = new ClassValue<>() {
         @Override
         protected Members computeValue(Class<?> type) {
@@ -50,30 +46,7 @@ final class Members {
     private final ConcurrentHashMap<SiteKey, Overloads.Site> sites = new ConcurrentHashMap<>();
 
     /** A member as the Rexx program wrote it (name, maybe with parameter types), for one arity. */
-    private static final class SiteKey {
-        final Use use;
-        final String member;
-        final int arity;
-
-        SiteKey(Use use, String member, int arity) {
-            this.use = use;
-            this.member = member;
-            this.arity = arity;
-        }
-
-        @Override
-        public boolean equals(Object o) {
-            if (!(o instanceof SiteKey)) {
-                return false;
-            }
-            SiteKey k = (SiteKey) o;
-            return k.use == use && k.arity == arity && k.member.equals(member);
-        }
-
-        @Override
-        public int hashCode() {
-            return (member.hashCode() * 31 + arity) * 3 + use.ordinal();
-        }
+    private record SiteKey(Use use, String member, int arity) {
     }
 
     static Members of(Class<?> type) {
@@ -81,7 +54,6 @@ final class Members {
     }
 
     private Members(Class<?> type) {
-        BUILT.incrementAndGet();
         this.type = type;
         this.methods = methodTable(type);
         this.constructors = constructorTable(type);

@@ -10,7 +10,6 @@ import java.util.Objects;
 import java.util.Set;
 import java.util.TreeSet;
 import java.util.concurrent.ConcurrentHashMap;
-import java.util.concurrent.atomic.AtomicInteger;
 
 /**
  * Picks the one method or constructor that a call's arguments fit, the way
@@ -19,25 +18,12 @@ import java.util.concurrent.atomic.AtomicInteger;
  * without spreading.
  */
 final class Overloads {
-    /** A candidate that fits, with the arguments already converted for it. */
-    static final class Choice {
-        final Invocable target;
-        final Object[] values;
-        private final boolean spread;
-
-        Choice(Invocable target, Object[] values, boolean spread) {
-            this.target = target;
-            this.values = values;
-            this.spread = spread;
-        }
-
+    /** A candidate that fits, with the arguments already converted for it, its variable arity perhaps spread out. */
+    record Choice(Invocable target, Object[] values, boolean spread) {
         Class<?> type(int index) {
             return spread ? target.spreadType(index) : target.parameters[index];
         }
     }
-
-    /** How many times every candidate was tried; tests read it to see that a site's picks hold. */
-    static final AtomicInteger SEARCHES = new AtomicInteger();
 
     private Overloads() {
     }
@@ -87,12 +73,12 @@ final class Overloads {
                 }
                 List<Class<?>> depends = new ArrayList<>();
                 for (Class<?> t : types) {
-                    int rule = Convert.textRule(t);
-                    if (rule == Convert.TEXT_DEPENDS) {
+                    Convert.TextRule rule = Convert.textRule(t);
+                    if (rule == Convert.TextRule.DEPENDS) {
                         depends.add(t);
-                    } else if (rule == Convert.TEXT_BY_NAME) {
+                    } else if (rule == Convert.TextRule.BY_NAME) {
                         byText[i] = true;
-                    } else if (rule == Convert.TEXT_BY_LOADER) {
+                    } else if (rule == Convert.TextRule.BY_LOADER) {
                         depends = null;
                         break;
                     }
@@ -112,9 +98,10 @@ final class Overloads {
             if (shape != null) {
                 Pick pick = picks.get(shape);
                 if (pick != null) {
-                    Object[] values = pick.spread ? spread(pick.target, args, types) : fixed(pick.target, args, types);
+                    Invocable target = pick.target();
+                    Object[] values = pick.spread() ? spread(target, args, types) : fixed(target, args, types);
                     if (values != null) {
-                        return new Choice(pick.target, values, pick.spread);
+                        return new Choice(target, values, pick.spread());
                     }
                 }
             }
@@ -123,7 +110,7 @@ final class Overloads {
                 if (picks.size() >= SHAPES) {
                     picks.clear();
                 }
-                picks.put(shape.kept(), new Pick(choice.target, choice.spread));
+                picks.put(shape.kept(), new Pick(choice.target(), choice.spread()));
             }
             return choice;
         }
@@ -142,14 +129,12 @@ final class Overloads {
                 Arg arg = args[i];
                 Object ref = null;
                 switch (arg.kind) {
-                    case NULL:
-                        codes[i] = Shape.NULL;
-                        break;
-                    case HANDLE:
+                    case NULL -> codes[i] = Shape.NULL;
+                    case HANDLE -> {
                         codes[i] = Shape.HANDLE;
                         ref = arg.object.getClass();
-                        break;
-                    default:
+                    }
+                    case TEXT -> {
                         long bits = 0;
                         Class<?>[] p = probes[i];
                         for (int j = 0; j < p.length; j++) {
@@ -159,6 +144,7 @@ final class Overloads {
                         }
                         codes[i] = bits;
                         ref = byText[i] ? arg.text : null;
+                    }
                 }
                 if (ref != null) {
                     if (refs == null) {
@@ -172,14 +158,7 @@ final class Overloads {
     }
 
     /** A site's decision: the overload, and whether its variable arity is spread out. */
-    private static final class Pick {
-        final Invocable target;
-        final boolean spread;
-
-        Pick(Invocable target, boolean spread) {
-            this.target = target;
-            this.spread = spread;
-        }
+    private record Pick(Invocable target, boolean spread) {
     }
 
     /**
@@ -230,7 +209,7 @@ final class Overloads {
 
         private Object ref(int i) {
             Object r = refs == null ? null : refs[i];
-            return r instanceof WeakReference ? ((WeakReference<?>) r).get() : r;
+            return r instanceof WeakReference<?> weak ? weak.get() : r;
         }
 
         @Override
@@ -238,10 +217,9 @@ final class Overloads {
             if (o == this) {
                 return true;
             }
-            if (!(o instanceof Shape)) {
+            if (!(o instanceof Shape other)) {
                 return false;
             }
-            Shape other = (Shape) o;
             if (other.hash != hash || !Arrays.equals(other.codes, codes)) {
                 return false;
             }
@@ -267,7 +245,6 @@ final class Overloads {
      */
     static Choice choose(String command, String what, List<Invocable> candidates, Arg[] args, Types types)
             throws KesException {
-        SEARCHES.incrementAndGet();
         List<Choice> fitting = new ArrayList<>();
         for (Invocable c : candidates) {
             if (c.parameters.length == args.length) {
@@ -315,7 +292,7 @@ final class Overloads {
         if (best.size() != 1) {
             List<Invocable> tied = new ArrayList<>();
             for (Choice c : best) {
-                tied.add(c.target);
+                tied.add(c.target());
             }
             throw new KesException(command, "ambiguous call of " + what + Arg.describe(args)
                     + "; candidates: " + list(tied));

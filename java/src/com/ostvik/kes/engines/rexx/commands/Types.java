@@ -20,24 +20,8 @@ final class Types {
     /** Lookups by name cost a class-loader search each; a Rexx loop repeats the same few. */
     private final ConcurrentHashMap<Key, Class<?>> cache = new ConcurrentHashMap<>();
 
-    private static final class Key {
-        final ClassLoader loader;
-        final String name;
-
-        Key(ClassLoader loader, String name) {
-            this.loader = loader;
-            this.name = name;
-        }
-
-        @Override
-        public boolean equals(Object o) {
-            return o instanceof Key && ((Key) o).loader == loader && ((Key) o).name.equals(name);
-        }
-
-        @Override
-        public int hashCode() {
-            return System.identityHashCode(loader) * 31 + name.hashCode();
-        }
+    /** A loader and a name; loaders compare by identity, as they do not override equals. */
+    private record Key(ClassLoader loader, String name) {
     }
 
     /** A class, array or primitive type by name, or null when there is none. */
@@ -110,36 +94,5 @@ final class Types {
         String w = written.trim().replace("...", "[]");
         return w.equals(type.getTypeName()) || w.equals(type.getSimpleName())
                 || Objects.equals(w, type.getCanonicalName());
-    }
-
-    static Class<?> box(Class<?> type) {
-        if (!type.isPrimitive()) {
-            return type;
-        }
-        if (type == int.class) {
-            return Integer.class;
-        }
-        if (type == long.class) {
-            return Long.class;
-        }
-        if (type == double.class) {
-            return Double.class;
-        }
-        if (type == boolean.class) {
-            return Boolean.class;
-        }
-        if (type == char.class) {
-            return Character.class;
-        }
-        if (type == float.class) {
-            return Float.class;
-        }
-        if (type == short.class) {
-            return Short.class;
-        }
-        if (type == byte.class) {
-            return Byte.class;
-        }
-        return Void.class;
     }
 }

@@ -13,8 +13,10 @@ import java.math.BigDecimal;
 import java.math.BigInteger;
 import java.net.URL;
 import java.net.URLClassLoader;
+import java.util.AbstractList;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.function.IntFunction;
 import java.util.stream.Stream;
 
 import org.junit.jupiter.api.Test;
@@ -33,37 +35,111 @@ import kestest.Sample;
 class OverloadCacheTest {
     private final Kes kes = new Kes();
 
-    @Test
-    void repeatedCallsOfOneShapeSearchTheOverloadsOnce() throws Exception {
-        String list = kes.call("new", "java.util.ArrayList");
+    /** Round {@code i} of calls of one shape: the command and its arguments. */
+    private interface Round {
+        String[] call(int i) throws Exception;
+    }
+
+    /** Calls of one shape at one site: where the site lives, its rounds, and what round i answers (null: unchecked). */
+    private record Repeated(Class<?> owner, Members.Use use, String member, int arity, Round round,
+            IntFunction<String> answer) {
+        String shown() {
+            return owner.getName() + " " + member;
+        }
+    }
+
+    /**
+     * Each round passes other values of the same shape: whole numbers that every numeric type holds, other text,
+     * other decimals, another array of the same class.
+     */
+    private Repeated[] repeated(String list) throws Exception {
         String sb = kes.call("new", "java.lang.StringBuilder");
-        String[][] calls = {
-                {"static", "java.lang.Math", "max", "3", "7"},
-                {"invoke", list, "add", "hello"},
-                {"invoke", sb, "append", "x0"},
-                {"new", "java.math.BigDecimal", "2.5"},
-                {"static", "java.lang.Character", "isDigit", "5"},
-                {"static", "java.lang.String", "valueOf", kes.call("array", "char", "a", "b")},
-        };
-        for (String[] call : calls) {
-            kes.call(call);
+        return new Repeated[] {
+                new Repeated(Math.class, Members.Use.STATIC, "max", 2,
+                        i -> new String[] {"static", "java.lang.Math", "max", Integer.toString(i), "7"},
+                        i -> Integer.toString(Math.max(i, 7))),
+                new Repeated(ArrayList.class, Members.Use.INVOKE, "add", 1,
+                        i -> new String[] {"invoke", list, "add", "item" + i}, i -> "1"),
+                new Repeated(StringBuilder.class, Members.Use.INVOKE, "append", 1,
+                        i -> new String[] {"invoke", sb, "append", "y" + i}, i -> null),
+                new Repeated(BigDecimal.class, Members.Use.NEW, "java.math.BigDecimal", 1,
+                        i -> new String[] {"new", "java.math.BigDecimal", i + ".25"}, i -> i + ".25"),
+                new Repeated(Character.class, Members.Use.STATIC, "isDigit", 1,
+                        i -> new String[] {"static", "java.lang.Character", "isDigit", Integer.toString(i % 10)},
+                        i -> "1"),
+                new Repeated(String.class, Members.Use.STATIC, "valueOf", 1,
+                        i -> new String[] {"static", "java.lang.String", "valueOf",
+                                kes.call("array", "char", "z", Integer.toString(i % 10))},
+                        i -> "z" + i % 10)};
+    }
+
+    @Test
+    void repeatedCallsOfOneShapeFindTheSiteTheFirstOneLeft() throws Exception {
+        String list = kes.call("new", "java.util.ArrayList");
+        for (Repeated r : repeated(list)) {
+            Overloads.Site site = null;
+            int shapes = 0;
+            for (int i = 0; i <= 100; i++) {
+                String answer = kes.call(r.round().call(i));
+                if (r.answer().apply(i) != null) {
+                    assertEquals(r.answer().apply(i), answer, r.shown());
+                }
+                if (i == 0) {
+                    site = Members.of(r.owner()).site(r.use(), r.member(), r.arity());
+                    assertNotNull(site, r.shown() + ": the first call left no site");
+                    shapes = site.shapes();
+                }
+            }
+            assertSame(site, Members.of(r.owner()).site(r.use(), r.member(), r.arity()),
+                    r.shown() + ": a repeated call made a new site");
+            assertEquals(shapes, site.shapes(), r.shown() + ": a repeated shape was remembered as a new one");
         }
-        int searches = Overloads.SEARCHES.get();
-        for (int i = 0; i < 100; i++) {
-            // Other values of the same shape: whole numbers that every numeric type holds, other text, other
-            // decimals, another array of the same class.
-            assertEquals(Integer.toString(Math.max(i, 7)),
-                    kes.call("static", "java.lang.Math", "max", Integer.toString(i), "7"));
-            kes.call("invoke", list, "add", "item" + i);
-            kes.call("invoke", sb, "append", "y" + i);
-            assertEquals(i + ".25", kes.call("new", "java.math.BigDecimal", i + ".25"));
-            assertEquals(Character.isDigit(Character.forDigit(i % 10, 10)) ? "1" : "0",
-                    kes.call("static", "java.lang.Character", "isDigit", Integer.toString(i % 10)));
-            String chars = kes.call("array", "char", "z", Integer.toString(i % 10));
-            assertEquals("z" + i % 10, kes.call("static", "java.lang.String", "valueOf", chars));
-        }
-        assertEquals(searches, Overloads.SEARCHES.get(), "a remembered shape searched the overloads again");
         assertEquals("101", kes.call("length", list));
+    }
+
+    /** The candidates of a real site, counting how often a search reads them. */
+    private static final class Counted extends AbstractList<Invocable> {
+        private final List<Invocable> candidates;
+        int reads;
+
+        Counted(List<Invocable> candidates) {
+            this.candidates = candidates;
+        }
+
+        @Override
+        public Invocable get(int index) {
+            reads++;
+            return candidates.get(index);
+        }
+
+        @Override
+        public int size() {
+            return candidates.size();
+        }
+    }
+
+    @Test
+    void aRememberedShapeSearchesTheOverloadsNoMore() throws Exception {
+        Types types = new Types();
+        for (Repeated r : repeated(kes.call("new", "java.util.ArrayList"))) {
+            kes.call(r.round().call(0));
+            Counted candidates = new Counted(Members.of(r.owner()).site(r.use(), r.member(), r.arity()).candidates);
+            Overloads.Site site = new Overloads.Site(r.shown(), candidates, r.arity());
+            int from = r.use() == Members.Use.NEW ? 2 : 3;
+            Invocable first = null;
+            for (int i = 0; i <= 100; i++) {
+                candidates.reads = 0;
+                Arg[] args = Arg.of(r.round().call(i), from, kes.set.handles(), "test");
+                Invocable chosen = site.choose("test", args, types).target();
+                if (i == 0) {
+                    assertTrue(candidates.reads > 0, r.shown() + ": the first call searched nothing");
+                    first = chosen;
+                } else {
+                    assertEquals(0, candidates.reads, r.shown() + ": round " + i + " searched the overloads again");
+                    assertSame(first, chosen, r.shown());
+                }
+            }
+        }
     }
 
     /** One command set, the steps in order: each must pick as if nothing had been remembered. "!" marks a refusal. */
@@ -295,8 +371,8 @@ class OverloadCacheTest {
                     assertEquals(fresh, remembered, shown);
                     if (expected != null) {
                         assertNotNull(actual, shown);
-                        assertSame(expected.target, actual.target, shown);
-                        assertArrayEquals(expected.values, actual.values, shown);
+                        assertSame(expected.target(), actual.target(), shown);
+                        assertArrayEquals(expected.values(), actual.values(), shown);
                         for (int i = 0; i < arity; i++) {
                             assertSame(expected.type(i), actual.type(i), shown);
                         }
