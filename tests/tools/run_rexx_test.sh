@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # Runs one Rexx test program with the real regina against one build and one
 # JDK, and compares its standard output and standard error to the letter
-# with the expected files beside it:
-#   NAME.out / NAME.err, or NAME.<build>.out / NAME.<build>.err where a build
-#   answers differently. A missing .err means "nothing on standard error".
-# Any -Xcheck:jni complaint fails the test unless the test names it as
-# expected in NAME.jnicheck (one grep pattern a line).
+# with the expected files beside it, NAME.out and NAME.err (a missing one
+# means "nothing"); the exit code must be 0, or what NAME.rc says.
+#
+# NAME.<build>.out / NAME.<build>.err, where a build answers differently, take
+# the place of the common files.
+#
+# The VM's exit-time report is dropped from standard output first
+# (drop_exit_report); then any JNI complaint (jni_complaints.txt) in either
+# stream fails the test.
 #
 # With KES_BLESS=1 the actual output replaces the expected files it was
 # compared with (read the diff before committing it).
+#
+# The program runs in a folder of its own, with these tools on PATH.
 #
 # usage: run_rexx_test.sh BUILD_DIR BUILD JDK_HOME TEST.rexx [ARGS...]
 set -u
 build_dir=$1 build=$2 jdk=$3 test=$4
 shift 4
+tools=$(cd "$(dirname "$0")" && pwd)
 dir=$(dirname "$test")
 name=$(basename "$test" .rexx)
 work=$(mktemp -d)
@@ -33,41 +40,26 @@ export KES_JAR="$build_dir/kestrane.jar"
 export KES_FIXTURES="$build_dir/tests/fixtures"
 export KES_TEST_CLASSPATH="$KES_JAR:$KES_FIXTURES"
 export JAVA_TOOL_OPTIONS="-Xcheck:jni ${KES_EXTRA_JAVA_OPTIONS:-}"
+export PATH="$tools:$PATH"
 unset CLASSPATH JVMDLL KESTRANE_HANDLER
 cd "$work"
 
-/usr/bin/regina "$test" "$@" >"$work/out" 2>"$work/raw.err"
+drop_exit_report /usr/bin/regina "$test" "$@" >"$work/out" 2>"$work/raw.err"
 rc=$?
 grep -v '^Picked up JAVA_TOOL_OPTIONS:' "$work/raw.err" >"$work/err"
 
-# The VM is never destroyed, so under -Xcheck:jni its periodic signal check
-# can run while the process exits and report, on stdout, handlers it reads
-# from memory already torn down. That report, when it ends the output, is
-# the VM's exit and not the program's.
-awk '{ line[NR] = $0 }
-     END {
-         last = NR
-         for (i = NR; i >= 1; i--) {
-             if (line[i] ~ /^Warning: SIG[A-Z0-9]+ handler modified!$/) { last = i - 1; continue }
-             if (line[i] ~ /^ / || line[i] == "Signal Handlers:" || line[i] == "Consider using jsig library.") continue
-             break
-         }
-         for (i = 1; i <= last; i++) print line[i]
-     }' "$work/out" >"$work/out2" && mv "$work/out2" "$work/out"
-
 status=0
-if ! diff -u --label "expected stdout" --label "actual stdout" "$(pick out)" "$work/out"; then status=1; fi
-checks=$(grep -n -E 'WARNING in native method|FATAL ERROR in native method|handler modified' "$work/err")
-if [ -n "$checks" ]; then
-    allowed=$(pick jnicheck)
-    if [ "$allowed" = /dev/null ] || grep -v -f "$allowed" <<<"$checks" | grep -q .; then
-        echo "JNI check complaints:"; echo "$checks"; status=1
+for ext in out err; do
+    if ! diff -u --label "expected std$ext" --label "actual std$ext" "$(pick $ext)" "$work/$ext"; then
+        status=1
     fi
-    # The checker's reports are not part of the program's own output.
-    awk '/WARNING in native method|FATAL ERROR in native method/{skip=1} skip&&/^$/{skip=0;next} !skip' "$work/err" >"$work/err2"
-    mv "$work/err2" "$work/err"
-fi
-if ! diff -u --label "expected stderr" --label "actual stderr" "$(pick err)" "$work/err"; then status=1; fi
+done
+grep -v -e '^#' -e '^$' "$tools/jni_complaints.txt" >"$work/complaints"
+for ext in out err; do
+    if grep -q -E -f "$work/complaints" "$work/$ext"; then
+        echo "JNI check complaints on std$ext:"; grep -n -E -f "$work/complaints" "$work/$ext"; status=1
+    fi
+done
 if [ "${KES_BLESS:-}" = 1 ]; then
     for ext in out err; do
         target=$(pick $ext)

@@ -2,7 +2,8 @@
    in a regina process of its own (scenario.rex), and prints what each
    process wrote, stdout and stderr apart, under the row's name. Paths of
    the build and the JDK are shown as <build> and <jdk>, so the expected
-   files hold for any checkout and any JDK.
+   files hold for any checkout and any JDK. The VM's exit-time report is
+   not the row's (see tests/tools/drop_exit_report).
 
    A row is "name: operations", one a line, in the comment that opens with
    the word "cases:" and runs to the end of the program. */
@@ -24,13 +25,14 @@ do while lines(table) > 0
    if line = '' then iterate
    parse var line name ':' ops
    ops = space(ops)
-   drop o. e.
+   drop o. e. kept.
    address system 'regina "'here'scenario.rex" "'ops'"' with output stem o. error stem e.
    status = rc
+   address system 'drop_exit_report' with input stem o. output stem kept.
    say '==' name':' ops
    call lineout 'stderr', '==' name
-   do i = 1 to exitRace()
-      say '  'symbolic(o.i)
+   do i = 1 to kept.0
+      say '  'symbolic(kept.i)
    end
    do i = 1 to e.0
       if left(e.i, 25) = 'Picked up JAVA_TOOL_OPTIO' then iterate
@@ -41,22 +43,6 @@ do while lines(table) > 0
    if status <> 0 then say '  exit code' status
 end
 exit 0
-
-/* With -Xcheck:jni the VM checks its signal handlers now and then and
-   reports on stdout. When regina exits, the VM is still running and is torn
-   down under that check, which then may report handlers as modified, with
-   garbage for the ones it expects: a race in the VM's exit, not a handler
-   anyone changed. Answers how many lines of o. come before such a report
-   that ends the output; a report with anything after it is kept. */
-exitRace: procedure expose o.
-   last = o.0
-   do i = o.0 to 1 by -1
-      if o.i == 'Signal Handlers:' | o.i == 'Consider using jsig library.' | left(o.i, 1) == ' ' then iterate
-      parse var o.i w1 sig w3 w4 rest
-      if w1 \== 'Warning:' | left(sig, 3) \== 'SIG' | w3 w4 \== 'handler modified!' | rest \== '' then leave
-      last = i - 1
-   end
-   return last
 
 symbolic: procedure expose build jdk
    parse arg s

@@ -40,19 +40,18 @@ run: procedure expose me
       '  kill -'sig '$pid; i=$((i+1));',
       'done; wait $pid; echo $? >'tag'.rc'
    address system script
-   rc = linein(tag'.rc'); call lineout tag'.rc'
+   code = linein(tag'.rc'); call lineout tag'.rc'
    select
       when vm = 0 then with = 'without a VM'
       when vm = 1 then with = 'with a VM'
       otherwise with = 'after a second VM was refused'
    end
    line = 'SIG'sig with',' word('trapped untrapped', 1 + (how = 'end'))':'
-   do while lines(tag'.out') > 0
-      text = linein(tag'.out')
-      if \exitRace(text) then line = line text
+   address system 'drop_exit_report <'tag'.out' with output stem out.
+   do i = 1 to out.0
+      line = line out.i
    end
-   call lineout tag'.out'
-   say line 'exit code' rc
+   say line 'exit code' code
    /* The child's stderr: Regina's own report of an untrapped HALT, and
       anything the VM had to say. Regina's traceback and line number name
       whichever clause the signal interrupted, which is chance. */
@@ -67,17 +66,6 @@ run: procedure expose me
    end
    call lineout tag'.err'
    return
-
-/* With -Xcheck:jni the VM checks its signal handlers now and then and
-   reports on stdout. When regina exits, the VM is still running and is torn
-   down under that check, which then may report handlers as modified, with
-   garbage for the ones it expects: a race in the VM's exit, not a handler
-   anyone changed. The child's own lines all begin with a word of its own. */
-exitRace: procedure
-   parse arg text
-   if text == 'Signal Handlers:' | text == 'Consider using jsig library.' | left(text, 1) == ' ' then return 1
-   parse var text w1 sig w3 w4 rest
-   return w1 == 'Warning:' & left(sig, 3) == 'SIG' & w3 w4 == 'handler modified!' & rest == ''
 
 /* The child: with or without a VM, wait for HALT `count` times, or once
    untrapped. ready.N tells the parent that HALT is armed for signal N+1. */

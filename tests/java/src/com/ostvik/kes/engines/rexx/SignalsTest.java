@@ -9,6 +9,7 @@ import java.io.BufferedReader;
 import java.io.File;
 import java.io.IOException;
 import java.io.InputStreamReader;
+import java.io.UncheckedIOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -17,6 +18,7 @@ import java.util.List;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
+import java.util.regex.Pattern;
 import java.util.stream.Collectors;
 import java.util.stream.Stream;
 
@@ -33,8 +35,19 @@ import org.junit.jupiter.params.provider.CsvSource;
  */
 @Execution(ExecutionMode.CONCURRENT)
 class SignalsTest {
-    private static final List<String> JNI_COMPLAINTS =
-        List.of("WARNING in native method", "FATAL ERROR in native method", "handler modified", "JNI local refs");
+    /** What -Xcheck:jni prints for a fault: the tests' one list, regular expressions, one a line. */
+    private static final List<Pattern> JNI_COMPLAINTS = complaints();
+
+    private static List<Pattern> complaints() {
+        try {
+            return Files.readAllLines(Path.of(System.getProperty("kes.jni.complaints"))).stream()
+                .filter(line -> !line.isEmpty() && !line.startsWith("#"))
+                .map(Pattern::compile)
+                .collect(Collectors.toList());
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        }
+    }
 
     /** A child JVM like this one, with its output collected line by line. */
     static final class Child {
@@ -114,8 +127,8 @@ class SignalsTest {
     }
 
     private static void assertNoComplaint(String text, String context) {
-        for (String complaint : JNI_COMPLAINTS) {
-            assertFalse(text.contains(complaint), context);
+        for (Pattern complaint : JNI_COMPLAINTS) {
+            assertFalse(complaint.matcher(text).find(), context);
         }
     }
 
