@@ -4,15 +4,18 @@
 # with the expected files beside it, NAME.out and NAME.err (a missing one
 # means "nothing"); the exit code must be 0, or what NAME.rc says.
 #
-# NAME.<build>.out / NAME.<build>.err, where a build answers differently, take
-# the place of the common files.
+# The builds share the expected files. Where they answer differently, a row
+# that starts with a build's name in brackets ("[jni11] ") belongs to that
+# build alone, and the marker is not part of the row; every other row
+# belongs to every build.
 #
 # The VM's exit-time report is dropped from standard output first
 # (drop_exit_report); then any JNI complaint (jni_complaints.txt) in either
 # stream fails the test.
 #
-# With KES_BLESS=1 the actual output replaces the expected files it was
-# compared with (read the diff before committing it).
+# With KES_BLESS=1 the expected files take what this build printed, the
+# other build's rows kept as they were, and rows both print unmarked. Bless
+# on both builds, then read the diff before committing it.
 #
 # The program runs in a folder of its own, with these tools on PATH.
 #
@@ -26,10 +29,42 @@ name=$(basename "$test" .rexx)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-pick() {  # pick EXT: the build's own expected file, else the common one
-    if [ -f "$dir/$name.$build.$1" ]; then echo "$dir/$name.$build.$1"
-    elif [ -f "$dir/$name.$1" ]; then echo "$dir/$name.$1"
-    else echo /dev/null; fi
+# The builds are the folders of the build directory that hold the library.
+builds=$(cd "$build_dir" && for lib in */libkestrane.so; do echo "${lib%/libkestrane.so}"; done | sort)
+
+# view FILE BUILD: the rows of FILE that belong to BUILD, markers taken off.
+view() {
+    [ -f "$1" ] || return 0
+    awk -v build="$2" -v builds="$builds" '
+        BEGIN { n = split(builds, b); for (i = 1; i <= n; i++) known["[" b[i] "] "] = 1 }
+        match($0, /^\[[A-Za-z0-9_]+\] /) && (substr($0, 1, RLENGTH) in known) {
+            if (substr($0, 1, RLENGTH) == "[" build "] ") print substr($0, RLENGTH + 1)
+            next
+        }
+        { print }' "$1"
+}
+
+# bless EXT: NAME.EXT rewritten from this build's output and the other
+# build's view of it: rows alike stay unmarked, the rest carry their build.
+bless() {
+    local file="$dir/$name.$1" others other first second
+    others=$(grep -vx "$build" <<<"$builds")
+    if [ -z "$others" ]; then
+        cp "$work/$1" "$work/merged"
+    elif [ "$(wc -l <<<"$others")" -eq 1 ]; then
+        other=$others
+        view "$file" "$other" >"$work/$1.$other"
+        cp "$work/$1" "$work/$1.$build"
+        # The same file whichever build is blessed last: the views in name order.
+        first=$(sort <<<"$build"$'\n'"$other" | head -1)
+        second=$(sort <<<"$build"$'\n'"$other" | tail -1)
+        diff --old-line-format="[$first] %L" --new-line-format="[$second] %L" --unchanged-line-format='%L' \
+             "$work/$1.$first" "$work/$1.$second" >"$work/merged"
+    else
+        echo "KES_BLESS: $file: merging more than two builds is not done here; edit it by hand"
+        return
+    fi
+    if [ -s "$work/merged" ]; then cp "$work/merged" "$file"; else rm -f "$file"; fi
 }
 
 export LD_LIBRARY_PATH="$build_dir/$build"      # RxFuncAdd and the VM find the same file
@@ -50,7 +85,8 @@ grep -v '^Picked up JAVA_TOOL_OPTIONS:' "$work/raw.err" >"$work/err"
 
 status=0
 for ext in out err; do
-    if ! diff -u --label "expected std$ext" --label "actual std$ext" "$(pick $ext)" "$work/$ext"; then
+    view "$dir/$name.$ext" "$build" >"$work/expected.$ext"
+    if ! diff -u --label "expected std$ext" --label "actual std$ext" "$work/expected.$ext" "$work/$ext"; then
         status=1
     fi
 done
@@ -61,14 +97,13 @@ for ext in out err; do
     fi
 done
 if [ "${KES_BLESS:-}" = 1 ]; then
-    for ext in out err; do
-        target=$(pick $ext)
-        [ "$target" = /dev/null ] && target="$dir/$name.$ext"
-        if [ -s "$work/$ext" ] || [ -f "$target" ]; then cp "$work/$ext" "$target"; fi
-    done
+    # Builds and JDKs bless side by side under ctest -j: one at a time per folder.
+    exec 9<"$dir"
+    flock 9
+    for ext in out err; do bless $ext; done
+    exec 9<&-
 fi
-expected_rc=0
-[ -f "$(pick rc)" ] && expected_rc=$(cat "$(pick rc)")
-if [ "$rc" != "$expected_rc" ]; then echo "exit code $rc, expected $expected_rc"; status=1; fi
+expected_rc=$(view "$dir/$name.rc" "$build")
+if [ "$rc" != "${expected_rc:-0}" ]; then echo "exit code $rc, expected ${expected_rc:-0}"; status=1; fi
 ls "$work"/hs_err_pid*.log >/dev/null 2>&1 && { echo "the VM left a fatal-error file"; cat "$work"/hs_err_pid*.log | head -40; status=1; }
 exit $status
