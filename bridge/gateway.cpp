@@ -2,6 +2,7 @@
 
 #include "bridge/bridge_state.h"
 #include "bridge/jni_support.h"
+#include "bridge/thread_context.h"
 #include "rexxpkg/failures.h"
 
 #include <climits>
@@ -54,6 +55,8 @@ CallOutcome callJava(JNIEnv* env, const BridgeSlot& slot, ULONG argc, PRXSTRING 
 }  // namespace
 
 APIRET callKes(ULONG argc, PRXSTRING argv, PRXSTRING result) {
+    // Whatever Java does in this call, it does inside the calling program.
+    InsideRexx inside;
     const GatewayFailures& texts = kGatewayFailures;
     const BridgeSlot& slot = bridgeState().active;
     // A failure left pending outside this call (a createInterface4Rexx that

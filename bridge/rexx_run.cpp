@@ -1,9 +1,13 @@
 #include "bridge/rexx_run.h"
 
 #include "bridge/bridge_state.h"
+#include "bridge/fresh_start.h"
 #include "bridge/image_cache.h"
 #include "bridge/jni_support.h"
 #include "bridge/signals.h"
+#include "bridge/source_check.h"
+#include "bridge/thread_context.h"
+#include "bridge/tokeniser.h"
 #include "rexxpkg/saa.h"
 
 #include <atomic>
@@ -14,6 +18,7 @@ namespace kes {
 
 namespace {
 
+constexpr const char* kProgramName = "Kestrane";
 constexpr const char* kCallMethodName = "javaCallKES";
 constexpr const char* kCallMethodSignature = "([Ljava/lang/String;)Ljava/lang/String;";
 
@@ -168,10 +173,36 @@ jmethodID findCallMethod(JNIEnv* env, jobject object, const char* caller) {
     return method;
 }
 
-std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
+namespace {
+
+// A source Regina must not be handed: one with a NUL, which it would take
+// as the end of the program, is refused; one with no clause, on which it
+// crashes, runs as the program it is, one that returns nothing.
+enum class SourceKind { program, nothing, refused };
+
+SourceKind classify(JNIEnv* env, std::string_view text) {
+    if (const std::optional<std::size_t> nul = firstNul(text)) {
+        const std::string message =
+            "jniRexxStart(): the Rexx source holds a NUL character at byte " + std::to_string(*nul) + " of its UTF-8 form";
+        throwJava(env, "java/lang/IllegalArgumentException", message.c_str());
+        return SourceKind::refused;
+    }
+    return runsNothing(text) ? SourceKind::nothing : SourceKind::program;
+}
+
+std::optional<RunOutcome> runOnce(JNIEnv* env, const RunRequest& request) {
     RunInput in;
     if (!prepareRun(env, request.source, request.args, in)) {
         return std::nullopt;
+    }
+    const std::string_view text(in.source.get(), in.sourceLength);
+    switch (classify(env, text)) {
+        case SourceKind::refused:
+            return std::nullopt;
+        case SourceKind::nothing:
+            return RunOutcome{};
+        case SourceKind::program:
+            break;
     }
     jmethodID callMethod = findCallMethod(env, request.self, "jniRexxStart");
     if (callMethod == nullptr) {
@@ -182,8 +213,22 @@ std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
     }
     RXSTRING instore[2] = {{in.sourceLength, in.source.get()}, {0, nullptr}};
     const TokenisedImage cached = request.reuseImage ? findImage(in.source.get(), in.sourceLength) : nullptr;
+    std::string parsedElsewhere;
     if (cached) {
         instore[1] = {cached->size(), const_cast<char*>(cached->data())};
+    } else if (thisThread().insideRexx > 0) {
+        std::optional<Tokenised> tokenised = tokeniseElsewhere(text, kProgramName);
+        if (!tokenised) {
+            throwJava(env, "java/lang/OutOfMemoryError", "jniRexxStart(): no thread could be started to parse the source");
+            return std::nullopt;
+        }
+        if (tokenised->rc != 0) {
+            RunOutcome failed;
+            failed.rc = tokenised->rc;
+            return failed;
+        }
+        parsedElsewhere = std::move(tokenised->image);
+        instore[1] = {parsedElsewhere.size(), parsedElsewhere.data()};
     }
     RXSTRING result{0, nullptr};
     SHORT returnCode = 0;
@@ -191,10 +236,15 @@ std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
     {
         ReginaRunFromJava reginaRun;
         RunBinding binding(env, request.self, callMethod);
-        out.rc = static_cast<long>(RexxStart(static_cast<LONG>(in.count), in.count > 0 ? in.args() : nullptr, "Kestrane", instore,
-                                             nullptr, RXSUBROUTINE, nullptr, &returnCode, &result));
+        InsideRexx inside;
+        out.rc = static_cast<long>(RexxStart(static_cast<LONG>(in.count), in.count > 0 ? in.args() : nullptr, kProgramName,
+                                             instore, nullptr, RXSUBROUTINE, nullptr, &returnCode, &result));
     }
-    if (!cached) {
+    if (!parsedElsewhere.empty()) {
+        if (request.reuseImage && out.rc == 0) {
+            keepImage(in.source.get(), in.sourceLength, parsedElsewhere.data(), parsedElsewhere.size());
+        }
+    } else if (!cached) {
         RexxMemory image = RexxMemory::adopt(instore[1].strptr);
         if (request.reuseImage && out.rc == 0 && image) {
             keepImage(in.source.get(), in.sourceLength, image.get(), instore[1].strlength);
@@ -209,6 +259,15 @@ std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
     if (out.result == nullptr) {
         return std::nullopt;
     }
+    return out;
+}
+
+}  // namespace
+
+std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
+    std::optional<RunOutcome> out = runOnce(env, request);
+    // Only now is everything the run took from the interpreter given back.
+    runEnded();
     return out;
 }
 

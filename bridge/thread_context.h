@@ -17,11 +17,31 @@ struct ThreadContext {
     bool enteredRegina = false;
     // The Java-side functions are registered with this thread's interpreter.
     bool javaSideRegistered = false;
+    // KesLoadFuncs registered the whole package on this thread.
+    bool packageLoaded = false;
     // Processes this thread forked: Regina runs each command in one and
     // resets SIGPIPE as it does, so a run that forked nothing changed nothing.
     unsigned long forks = 0;
+    // Rexx programs this thread is inside of, as far as the bridge can see:
+    // runs it started and KES calls it is answering. Regina must not parse
+    // on a thread that is inside a program (see tokeniser.h).
+    unsigned insideRexx = 0;
+    // Outermost runs since the thread's interpreter last started afresh.
+    unsigned long runsSinceFreshStart = 0;
 };
 
 ThreadContext& thisThread();
+
+// The time the calling thread spends inside a Rexx program.
+class InsideRexx {
+public:
+    InsideRexx() : thread_(thisThread()) { ++thread_.insideRexx; }
+    InsideRexx(const InsideRexx&) = delete;
+    InsideRexx& operator=(const InsideRexx&) = delete;
+    ~InsideRexx() { --thread_.insideRexx; }
+
+private:
+    ThreadContext& thread_;
+};
 
 }  // namespace kes

@@ -44,6 +44,7 @@ Outcome loadFuncs() {
     if (total != 0) {
         return failure(texts.refused);
     }
+    thisThread().packageLoaded = true;
     return "0";
 }
 
@@ -56,6 +57,7 @@ Outcome dropFuncs() {
         packageFunctionTable, rowCount(packageFunctionTable),
         [](const FunctionRow& f) { return RexxDeregisterFunction(f.name); }, texts.rowRefused);
     thisThread().javaSideRegistered = false;
+    thisThread().packageLoaded = false;
     if (total != 0) {
         return failure(texts.refused);
     }
@@ -69,6 +71,13 @@ void registerJavaSideFunctions() {
         RexxRegisterFunctionExe(f.name, f.entry);
     }
     thisThread().javaSideRegistered = true;
+}
+
+void registerPackageFunctions() {
+    for (const FunctionRow& f : packageFunctionTable) {
+        RexxRegisterFunctionExe(f.name, f.entry);
+    }
+    thisThread().packageLoaded = true;
 }
 
 }  // namespace kes

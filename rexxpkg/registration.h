@@ -8,4 +8,9 @@ namespace kes {
 // interpreter's answers are not looked at.
 void registerJavaSideFunctions();
 
+// Registers every row of the package's table with the calling thread's
+// interpreter, as KesLoadFuncs left it, answers not looked at: for a thread
+// whose interpreter started afresh.
+void registerPackageFunctions();
+
 }  // namespace kes

@@ -32,13 +32,16 @@ class TextTest {
         return texts().filter(t -> t.indexOf('\u0000') < 0);
     }
 
-    /** A 00 byte in source is Regina's syntax error, reported like any other. */
+    /**
+     * A 00 byte in source would end the program there for Regina, so it is
+     * refused before the run; a program makes one with '00'x.
+     */
     @org.junit.jupiter.api.Test
-    void nulInSourceIsAnOrdinaryFailedRun() {
+    void nulInSourceIsRefusedAndMadeWithHex() {
         Rexx rexx = Rexx.withHandler(a -> "unused");
-        RexxException e = org.junit.jupiter.api.Assertions.assertThrows(RexxException.class,
+        IllegalArgumentException e = org.junit.jupiter.api.Assertions.assertThrows(IllegalArgumentException.class,
             () -> rexx.run("return 'a\u0000b'"));
-        assertEquals(-6, e.returnCode());
+        assertEquals("jniRexxStart(): the Rexx source holds a NUL character at byte 9 of its UTF-8 form", e.getMessage());
         assertEquals("a\u0000b", rexx.run("return 'a'||'00'x||'b'"));
     }
 

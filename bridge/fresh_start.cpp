@@ -1,0 +1,39 @@
+#include "bridge/fresh_start.h"
+
+#include "bridge/signals.h"
+#include "bridge/thread_context.h"
+#include "rexxpkg/registration.h"
+
+#define INCL_REXXSAA
+#include <rexxsaa.h>
+
+namespace kes {
+
+void startAfresh() {
+    ThreadContext& thread = thisThread();
+    const bool javaSide = thread.javaSideRegistered;
+    const bool package = thread.packageLoaded;
+    ReginaCleanup();
+    thread.enteredRegina = false;
+    thread.javaSideRegistered = false;
+    thread.packageLoaded = false;
+    thread.runsSinceFreshStart = 0;
+    if (javaSide || package) {
+        enterReginaFromJava();
+    }
+    if (javaSide) {
+        registerJavaSideFunctions();
+    }
+    if (package) {
+        registerPackageFunctions();
+    }
+}
+
+void runEnded() {
+    ThreadContext& thread = thisThread();
+    if (thread.enteredRegina && thread.insideRexx == 0 && ++thread.runsSinceFreshStart >= kRunsPerFreshStart) {
+        startAfresh();
+    }
+}
+
+}  // namespace kes
