@@ -1,6 +1,7 @@
 package com.ostvik.kes.engines.rexx.commands;
 
 import java.math.BigDecimal;
+import java.math.BigInteger;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
@@ -14,6 +15,19 @@ final class Arg {
     static final String NULL_MARKER = ".NULL";
 
     enum Kind { NULL, HANDLE, TEXT }
+
+    /**
+     * The longest text tried as a number. Longer text is never a number to
+     * the command set (a String parameter still takes it): no numeric type
+     * wants more digits, and the parse would only take time.
+     */
+    static final int MAX_NUMBER_TEXT = 100_000;
+
+    /** The longest input a message repeats in full. */
+    static final int SHOWN = 200;
+
+    /** Below this many digits the plain parse is the faster one. */
+    private static final int SPLIT_DIGITS = 400;
 
     /** Rexx's number syntax: blanks around, a sign with optional blanks after it, an optional exponent. */
     private static final Pattern REXX_NUMBER = Pattern.compile(
@@ -44,9 +58,13 @@ final class Arg {
         if (Handles.isHandle(text)) {
             Object object = handles.lookup(text);
             if (object == null) {
-                throw new KesException(command, "unknown or released handle '" + text + "'");
+                throw new KesException(command, "unknown or released handle '" + cut(text) + "'");
             }
             return new Arg(Kind.HANDLE, text, object);
+        }
+        if (text.startsWith(Handles.PREFIX)) {
+            throw new KesException(command, "malformed handle '" + cut(text)
+                    + "'; a handle reads kes:<id>:<type>, as KES gave it");
         }
         return new Arg(Kind.TEXT, text, text);
     }
@@ -63,21 +81,57 @@ final class Arg {
     BigDecimal number() {
         if (!parsed) {
             parsed = true;
-            if (kind == Kind.TEXT && plainDigits(text)) {
+            if (kind != Kind.TEXT || text.length() > MAX_NUMBER_TEXT) {
+                return null;
+            }
+            if (plainDigits(text)) {
                 // What the pattern would find, without running it: the common case of a loop counter.
                 minus = text.charAt(0) == '-';
-                BigDecimal magnitude = new BigDecimal(minus ? text.substring(1) : text);
+                BigDecimal magnitude = decimal(minus ? text.substring(1) : text);
                 number = minus ? magnitude.negate() : magnitude;
-            } else if (kind == Kind.TEXT) {
+            } else {
                 Matcher m = REXX_NUMBER.matcher(text);
                 if (m.matches()) {
                     minus = m.group(1).equals("-");
-                    BigDecimal magnitude = new BigDecimal(m.group(2));
+                    BigDecimal magnitude = decimal(m.group(2));
                     number = minus ? magnitude.negate() : magnitude;
                 }
             }
         }
         return number;
+    }
+
+    /**
+     * {@code new BigDecimal(text)} for an unsigned decimal with an optional
+     * point and exponent, in time close to linear: the JDK's own parse is
+     * quadratic in the number of digits (100,000 digits took 0.17 s).
+     */
+    static BigDecimal decimal(String text) {
+        if (text.length() <= SPLIT_DIGITS) {
+            return new BigDecimal(text);
+        }
+        int e = Math.max(text.indexOf('e'), text.indexOf('E'));
+        String mantissa = e < 0 ? text : text.substring(0, e);
+        int point = mantissa.indexOf('.');
+        String digits = point < 0 ? mantissa : mantissa.substring(0, point) + mantissa.substring(point + 1);
+        long scale = point < 0 ? 0 : mantissa.length() - point - 1;
+        if (e >= 0) {
+            scale -= Long.parseLong(text.substring(e + 1).replace("+", ""));
+        }
+        if (scale != (int) scale) {
+            return new BigDecimal(text);  // out of range: the JDK's own error
+        }
+        return new BigDecimal(digits(digits, 0, digits.length()), (int) scale);
+    }
+
+    /** The digits from..to as a whole number, halves first: the JDK multiplies big numbers fast. */
+    private static BigInteger digits(String s, int from, int to) {
+        int n = to - from;
+        if (n <= SPLIT_DIGITS) {
+            return new BigInteger(s.substring(from, to));
+        }
+        int low = n / 2;
+        return digits(s, from, to - low).multiply(BigInteger.TEN.pow(low)).add(digits(s, to - low, to));
     }
 
     /** Digits only, perhaps after a minus sign: text the pattern matches with nothing around the digits. */
@@ -143,6 +197,14 @@ final class Arg {
     static String quote(String text) {
         String shown = text.length() > 40 ? text.substring(0, 37) + "..." : text;
         return "'" + shown + "'";
+    }
+
+    /** An input as a message repeats it: in full up to {@link #SHOWN} characters, else its start and its length. */
+    static String cut(String text) {
+        if (text == null || text.length() <= SHOWN) {
+            return text;
+        }
+        return text.substring(0, SHOWN) + "... (" + text.length() + " characters)";
     }
 
     static String describe(Arg[] args) {

@@ -222,12 +222,12 @@ public class CommandSet implements KesHandler {
             @Override
             Overloads.Site search(String cmd, Members members, Member spec, int arity) throws KesException {
                 if (members == null) {
-                    throw new KesException(cmd, "cannot invoke '" + spec.name() + "' on null");
+                    throw new KesException(cmd, "cannot invoke '" + Arg.cut(spec.name()) + "' on null");
                 }
                 String what = Types.name(members.type) + "." + spec.name();
                 List<Invocable> candidates = members.methods(spec.name());
                 if (candidates.isEmpty()) {
-                    throw new KesException(cmd, "no method '" + spec.name() + "' in " + Types.name(members.type));
+                    throw new KesException(cmd, "no method '" + Arg.cut(spec.name()) + "' in " + Types.name(members.type));
                 }
                 return new Overloads.Site(what, spec.filter(cmd, what, candidates), arity);
             }
@@ -245,7 +245,7 @@ public class CommandSet implements KesHandler {
                 }
                 if (candidates.isEmpty()) {
                     throw new KesException(cmd, named.isEmpty()
-                            ? "no method '" + spec.name() + "' in " + Types.name(members.type)
+                            ? "no method '" + Arg.cut(spec.name()) + "' in " + Types.name(members.type)
                             : what + " is not static; call it with invoke on an object");
                 }
                 return new Overloads.Site(what, spec.filter(cmd, what, candidates), arity);
@@ -305,13 +305,13 @@ public class CommandSet implements KesHandler {
     private FieldRef field(String cmd, String owner, String name) throws KesException {
         Arg arg = Arg.of(owner, handles, cmd);
         if (arg.kind == Arg.Kind.NULL) {
-            throw new KesException(cmd, "cannot reach field '" + name + "' of null");
+            throw new KesException(cmd, "cannot reach field '" + Arg.cut(name) + "' of null");
         }
         boolean isStatic = arg.kind == Arg.Kind.TEXT || arg.object instanceof Class;
         Class<?> type = isStatic ? classArg(cmd, owner) : arg.object.getClass();
         Field f = name == null ? null : Members.of(type).field(name);
         if (f == null) {
-            throw new KesException(cmd, "no field '" + name + "' in " + Types.name(type));
+            throw new KesException(cmd, "no field '" + Arg.cut(name) + "' in " + Types.name(type));
         }
         String what = "field '" + name + "' of " + Types.name(type);
         boolean fieldIsStatic = Modifier.isStatic(f.getModifiers());
@@ -363,7 +363,7 @@ public class CommandSet implements KesHandler {
         }
         Class<?> type = types.classNamed(text.trim());
         if (type == null) {
-            throw new KesException(cmd, "no class '" + text + "'");
+            throw new KesException(cmd, "no class '" + Arg.cut(text) + "'");
         }
         return type;
     }
@@ -624,7 +624,7 @@ public class CommandSet implements KesHandler {
                 }
             }
             if (matching.isEmpty()) {
-                throw new KesException(cmd, "no " + what + "(" + String.join(",", parameters)
+                throw new KesException(cmd, "no " + what + "(" + Arg.cut(String.join(",", parameters))
                         + "); candidates: " + Overloads.list(candidates));
             }
             return matching;

@@ -10,17 +10,64 @@ import java.util.concurrent.atomic.AtomicLong;
  * <p>Ids come from one process-wide counter and are never issued twice, so a
  * released handle, or one issued by another registry, can never resolve to
  * some other object later.
+ *
+ * <p>A table holds at most {@link #DEFAULT_LIMIT} live handles (the system
+ * property {@code kestrane.maxHandles} sets another limit): a program that
+ * never releases its handles fails with a message saying so while the VM
+ * still has the memory to release them, instead of filling the heap.
  */
 public final class Handles {
     static final String PREFIX = "kes:";
+    static final String LIMIT_PROPERTY = "kestrane.maxHandles";
+    /** One handle per 256 bytes of the largest heap, between 1,000 and 1,000,000, unless set. */
+    static final int DEFAULT_LIMIT = defaultLimit();
     private static final AtomicLong NEXT_ID = new AtomicLong();
 
     private final ConcurrentHashMap<Long, Object> objects = new ConcurrentHashMap<>();
+    private final int limit;
 
-    /** A new handle for {@code object}; the same object registered twice gets two handles. */
+    public Handles() {
+        this(DEFAULT_LIMIT);
+    }
+
+    Handles(int limit) {
+        if (limit <= 0) {
+            throw new IllegalArgumentException("a handle table must hold at least one handle, not " + limit);
+        }
+        this.limit = limit;
+    }
+
+    private static int defaultLimit() {
+        String set = System.getProperty(LIMIT_PROPERTY);
+        if (set == null) {
+            long perHeap = Runtime.getRuntime().maxMemory() / 256;
+            return (int) Math.max(1_000, Math.min(1_000_000, perHeap));
+        }
+        try {
+            int n = Integer.parseInt(set.trim());
+            if (n > 0) {
+                return n;
+            }
+        } catch (NumberFormatException e) {
+            // the message below says what is wanted
+        }
+        throw new IllegalArgumentException("-D" + LIMIT_PROPERTY + "=" + Arg.cut(set)
+                + ": the most live handles must be a whole number above 0");
+    }
+
+    /**
+     * A new handle for {@code object}; the same object registered twice gets two handles.
+     *
+     * @throws IllegalStateException when the table holds its limit of live handles
+     */
     public String register(Object object) {
         if (object == null) {
             throw new NullPointerException("object");
+        }
+        if (objects.size() >= limit) {
+            throw new IllegalStateException("KES: " + objects.size() + " live handles, the most allowed ("
+                    + LIMIT_PROPERTY + "=" + limit + "); release those no longer needed with KES('release', "
+                    + "handle) or KES('releaseAll')");
         }
         long id = NEXT_ID.incrementAndGet();
         objects.put(id, object);
@@ -55,14 +102,13 @@ public final class Handles {
         return object != null && typeMatches(handle, object) && objects.remove(id, object);
     }
 
-    /** Forgets every handle; answers how many were live. */
+    /**
+     * Forgets every handle; answers how many were live. Allocates nothing, so
+     * it works when the heap is full.
+     */
     public int releaseAll() {
-        int count = 0;
-        for (Long id : objects.keySet()) {
-            if (objects.remove(id) != null) {
-                count++;
-            }
-        }
+        int count = objects.size();
+        objects.clear();
         return count;
     }
 

@@ -16,7 +16,7 @@ public final class KesException extends Exception {
     }
 
     KesException(String command, String message, Throwable cause) {
-        super((command == null || command.isEmpty() ? "KES" : "KES " + command) + ": " + message,
+        super((command == null || command.isEmpty() ? "KES" : "KES " + Arg.cut(command)) + ": " + message,
                 cause, false, false);
     }
 }

@@ -18,6 +18,15 @@ final class Kes {
         return set.handle(args);
     }
 
+    /** A call that must succeed, from where no checked exception may be thrown. */
+    String callQuietly(String... args) {
+        try {
+            return set.handle(args);
+        } catch (Exception e) {
+            throw new AssertionError(e);
+        }
+    }
+
     /** The message of the KesException that the call must throw. */
     String refusal(String... args) {
         return assertThrows(KesException.class, () -> set.handle(args)).getMessage();
