@@ -2,6 +2,7 @@
 // from a JDK 1.1 initialisation record whose class path joins the VM's
 // default with the user's, in the order argument 2 asks for.
 #include "bridge/vm_create.h"
+#include "bridge/vm_stack.h"
 
 #include "bridge/class_path.h"
 #include "bridge/jdk11_invocation.h"
@@ -56,6 +57,9 @@ std::optional<Failure> createJavaVm(const VmRequest& request, JavaVM** vm, JNIEn
         return failure(texts.assembledTooLong);
     }
     record.classpath = assembled;
+    if (const std::optional<std::size_t> stack = stackForCreatingThread(); stack && record.nativeStackSize == 0) {
+        record.nativeStackSize = static_cast<jint>(*stack);
+    }
     const jint rc = jdk11CreateJavaVM(vm, env, &record);
     if (rc < 0) {
         return failure(texts.cannotCreate, static_cast<int>(rc));

@@ -3,6 +3,7 @@
 // `java` found along PATH), and the VM is created with one option, the
 // class path.
 #include "bridge/vm_create.h"
+#include "bridge/vm_stack.h"
 
 #include "bridge/class_path.h"
 #include "rexxpkg/failures.h"
@@ -162,13 +163,18 @@ std::optional<Failure> createJavaVm(const VmRequest& request, JavaVM** vm, JNIEn
     }
     char option[kOptionBuffer];
     std::snprintf(option, sizeof option, "-Djava.class.path=%s", userPath);
-    JavaVMOption vmOption{};
-    vmOption.optionString = option;
-    vmOption.extraInfo = nullptr;
+    JavaVMOption vmOptions[2]{};
+    vmOptions[0].optionString = option;
+    jint count = 1;
+    char stackOption[32];
+    if (const std::optional<std::size_t> stack = stackForCreatingThread()) {
+        std::snprintf(stackOption, sizeof stackOption, "-Xss%zu", *stack);
+        vmOptions[count++].optionString = stackOption;
+    }
     JavaVMInitArgs args{};
     args.version = JNI_VERSION_1_2;
-    args.nOptions = 1;
-    args.options = &vmOption;
+    args.nOptions = count;
+    args.options = vmOptions;
     args.ignoreUnrecognized = JNI_FALSE;
     const jint rc = boundCreate != nullptr ? boundCreate(vm, reinterpret_cast<void**>(env), &args) : JNI_ERR;
     if (rc < 0) {
