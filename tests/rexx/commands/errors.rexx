@@ -38,6 +38,9 @@ say '-- Java exceptions'
 call t "KES('static', 'java.lang.Integer', 'parseInt', 'x')"
 call t "KES('static', 'kestest.Sample', 'fail', 'disk full')"
 call t "KES('item', KES('array', 'int', 1), 1)"
+call t "KES('invoke', 'kes:12x:java.lang.String', 'length')"
+call t "KES('invoke', 'kes:' || copies(9, 19), 'length')"
+call t "KES(copies('w', 1000))"
 call t "KES('new', 'java.lang.StringBuilder(String)', .null)"
 say 'class:' KES('exception', 'class')
 say 'message: [' || KES('exception', 'message') || ']'

@@ -20,6 +20,7 @@ do while sources <> ''
 end
 call nested "return 'inner' 6 * 7"
 call nested 'return 1 + a'
+call nested 'x = 1' || '00'x || '; return x'
 /* Through the Rexx API a failed run is a RexxException, so error 40 here. */
 none = KES('array', 'String')
 call api 'say ('
@@ -41,10 +42,11 @@ apiRefused:
    for a failed run or one that returned nothing. */
 nested: procedure expose raw
    parse arg source
+   shown = left('['translate(source, '.', '00'x)']', 28)
    signal on syntax name refused
    r = KES('invoke', raw, 'jniRexxStart', source, .null)
-   say left('['source']', 28) 'raw:' r 'null:' KES('wasNull')
+   say shown 'raw:' r 'null:' KES('wasNull')
    return
 refused:
-   say left('['source']', 28) 'error' rc':' KES('exception')
+   say shown 'error' rc':' KES('exception')
    return
