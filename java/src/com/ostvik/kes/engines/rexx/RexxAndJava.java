@@ -70,7 +70,8 @@ public class RexxAndJava {
     /**
      * A VM created by a Rexx program has had these natives registered by the
      * very library that created it, so nothing is loaded then; a Java
-     * program loads the library here, on first use.
+     * program loads the library here, on first use (see NativeLibrary for
+     * where it is looked for).
      */
     private static void bindNativeLibrary(RexxAndJava probe) {
         synchronized (LIBRARY_LOCK) {
@@ -80,12 +81,7 @@ public class RexxAndJava {
             try {
                 probe.jniRexxDidRexxTerminate();
             } catch (UnsatisfiedLinkError notYetBound) {
-                String explicit = System.getProperty("kestrane.library");
-                if (explicit != null && !explicit.isEmpty()) {
-                    System.load(explicit);
-                } else {
-                    System.loadLibrary("kestrane");
-                }
+                NativeLibrary.load();
             }
             libraryBound = true;
         }
