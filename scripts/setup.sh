@@ -12,6 +12,8 @@ packages=(
     googletest libgtest-dev         # C++ unit tests
     junit5                          # Java tests
     locales                         # a Turkish locale for the upper-casing tests
+    maven libmaven-resources-plugin-java libmaven-compiler-plugin-java libexec-maven-plugin-java
+                                    # an offline Maven build of a project using the jar
 )
 
 missing=()
