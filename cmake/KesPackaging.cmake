@@ -122,3 +122,12 @@ install(FILES "${CMAKE_SOURCE_DIR}/README.md" DESTINATION "${doc_dir}")
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/examples/" DESTINATION "${doc_dir}/examples"
         PATTERN "demo.sh" EXCLUDE)
 
+# --- The Debian package ------------------------------------------------------------
+# `cmake --build build --target deb` makes build/kestrane_<version>_<arch>.deb
+# from the install rules above, with the prefix /usr.
+# The test suite builds one of its own and installs it into a throwaway root.
+add_custom_target(deb
+  COMMAND "${CMAKE_SOURCE_DIR}/scripts/make-deb.sh" "${CMAKE_BINARY_DIR}" "${KES_VERSION}"
+  DEPENDS kestrane_jni12 kestrane_jni11 kestrane_jar kestrane_sources_jar kestrane_javadoc_jar
+  COMMENT "Building the Debian package"
+  VERBATIM)

@@ -9,6 +9,7 @@ packages=(
     regina-rexx libregina3-dev      # the interpreter, rexxsaa.h and -lregina
     openjdk-17-jdk-headless         # jni.h, libjvm.so, javac
     cmake make g++ binutils         # the build; nm for the export checks
+    dpkg-dev                        # dpkg-shlibdeps for the Debian package
     googletest libgtest-dev         # C++ unit tests
     junit5                          # Java tests
     locales                         # a Turkish locale for the upper-casing tests
