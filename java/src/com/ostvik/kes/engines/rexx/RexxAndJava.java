@@ -16,7 +16,14 @@ public class RexxAndJava {
         this(builtInHandler());
     }
 
-    /** An interface whose {@code KES} calls go to {@code handler}. */
+    /**
+     * An interface whose {@code KES} calls go to {@code handler}.
+     *
+     * <p>The new object probes whether the natives are bound by calling one
+     * of them, before a subclass is initialised; the native touches no
+     * field, so JDK 21's this-escape lint has nothing real to report.
+     */
+    @SuppressWarnings("this-escape")
     public RexxAndJava(KesHandler handler) {
         if (handler == null) {
             throw new NullPointerException("handler");
