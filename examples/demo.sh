@@ -3,8 +3,9 @@
 # bridge, with the library of the JNI 1.2 build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-export LD_LIBRARY_PATH="$root/build/jni12"
-export KES_JAR="$root/build/kestrane.jar"
+build=${KES_BUILD_DIR:-$root/build}   # the tests name their own build tree
+export LD_LIBRARY_PATH="$build/jni12"
+export KES_JAR="$build/kestrane.jar"
 unset CLASSPATH KESTRANE_HANDLER
 
 banner() { printf '\n=== %s\n\n' "$*"; }

@@ -120,6 +120,24 @@ touch "$work/a-file"
 run "$home" "-Dkestrane.cache=$work/a-file/cache" >/dev/null
 grep -q "set kestrane.cache to a writable folder" "$work/err" || { fail "an unwritable cache is not explained"; cat "$work/err"; }
 
+# On the module path, as the automatic module its manifest names: the
+# library is a resource of the module, outside its packages.
+mkdir -p "$work/modular/src/app" "$work/modular/out"
+echo 'module app { requires com.ostvik.kes; }' >"$work/modular/src/module-info.java"
+cat >"$work/modular/src/app/Main.java" <<'JAVA'
+package app;
+
+public class Main {
+    public static void main(String[] args) {
+        System.out.println(com.ostvik.kes.engines.rexx.Rexx.create().run("return KES('static', 'Math', 'max', 3, 7)"));
+    }
+}
+JAVA
+"$jdk/bin/javac" -p "$jar" -d "$work/modular/out" "$work/modular/src/module-info.java" "$work/modular/src/app/Main.java" ||
+    fail "a module requiring com.ostvik.kes does not compile"
+out=$(cd "$work" && env -u LD_LIBRARY_PATH -u CLASSPATH -u JAVA_TOOL_OPTIONS -u XDG_CACHE_HOME HOME="$home"       "$java" --enable-native-access=com.ostvik.kes -p "$jar:$work/modular/out" -m app/app.Main 2>&1)
+[ "$out" = 7 ] || fail "on the module path: got '$out'"
+
 # The executable jar runs a Rexx file: its words as one argument, a whole
 # number result as the exit status, and no word from the VM about native
 # access, since the manifest enables it.
