@@ -117,8 +117,13 @@ expect_run "kestrane.library" "$build_dir/jni11/libkestrane.so" "$out"
 
 # A cache that cannot be made says what to set.
 touch "$work/a-file"
+explains() {
+    grep -q "set kestrane.cache to a writable folder" "$work/err" || { fail "$1: not explained"; cat "$work/err"; }
+}
 run "$home" "-Dkestrane.cache=$work/a-file/cache" >/dev/null
-grep -q "set kestrane.cache to a writable folder" "$work/err" || { fail "an unwritable cache is not explained"; cat "$work/err"; }
+explains "kestrane.cache under a file"
+run "$work/a-file" >/dev/null
+explains "HOME a file, so no ~/.cache"
 
 # On the module path, as the automatic module its manifest names: the
 # library is a resource of the module, outside its packages.

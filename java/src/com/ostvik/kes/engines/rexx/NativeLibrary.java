@@ -170,8 +170,10 @@ final class NativeLibrary {
             } catch (FileAlreadyExistsException raced) {
                 // another VM made it first
             } catch (IOException e) {
-                throw new UncheckedIOException("cannot create the cache folder " + root
-                    + " (set kestrane.cache to a writable folder)", e);
+                UnsatisfiedLinkError failed = new UnsatisfiedLinkError("cannot create the cache folder " + root
+                    + ": " + e + " (set kestrane.cache to a writable folder, or kestrane.library to the library)");
+                failed.initCause(e);
+                throw failed;
             }
         }
         return root;
