@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package: built by scripts/make-deb.sh, its files and
-# dependencies checked, then installed for real with dpkg into a throwaway
+# dependencies checked, then installed for real with apt-get into a throwaway
 # root (an overlay on this machine's own root, in a mount namespace of its
 # own, so that nothing reaches the real system) and used there with no
 # environment variable and no -D option: a Rexx program through Regina's
@@ -83,7 +83,8 @@ cat >"$work/in/inside.sh" <<'SH'
 # Runs inside the throwaway root: every check prints one line, compared outside.
 cd /kes-test
 clean() { env -i PATH=/usr/bin:/bin HOME=/kes-test/home "$@" 2>&1; }
-dpkg -i kestrane.deb >dpkg.log 2>&1 || { echo "dpkg -i failed:"; cat dpkg.log; exit 1; }
+# As README says; apt-get checks the dependencies against the system.
+DEBIAN_FRONTEND=noninteractive apt-get install -y ./kestrane.deb >dpkg.log 2>&1 || { echo "apt-get install failed:"; cat dpkg.log; exit 1; }
 echo "rexx: $(clean regina ./tour.rexx)"
 # Each road alone: Regina's add-on folder, then the system library path.
 addon=$(ls "$1"/regina-rexx/*/libKESTRANE.so)
