@@ -158,6 +158,21 @@ rc=$?
 [ "$rc" = 5 ] || fail "java -jar: exit status $rc, not 5"
 [ -s "$work/err" ] && { fail "java -jar printed on standard error:"; cat "$work/err"; }
 
+# Its failures: status and the line on standard error.
+echo "say 'before'; x = 1 +" >"$work/broken.rexx"
+while IFS='|' read -r args want_rc want_err; do
+    # shellcheck disable=SC2086
+    (cd "$work" && env -u LD_LIBRARY_PATH -u CLASSPATH -u JAVA_TOOL_OPTIONS HOME="$home" \
+        "$java" -jar "$jar" $args >/dev/null 2>"$work/err")
+    rc=$?
+    [ "$rc" = "$want_rc" ] && grep -qF "$want_err" "$work/err" ||
+        { fail "java -jar kestrane.jar $args: status $rc, expected $want_rc and '$want_err' in:"; cat "$work/err"; }
+done <<'CASES'
+|2|usage: java -jar kestrane.jar PROGRAM.rexx [ARGUMENTS]
+nothing.rexx|2|nothing.rexx: no such file
+broken.rexx|1|broken.rexx: Rexx error
+CASES
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failed"
     exit 1
