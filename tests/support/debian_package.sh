@@ -65,6 +65,8 @@ if ! overlay_works; then
     exit 77
 fi
 
+status_before=$(dpkg-query -W -f='${Status}' kestrane 2>&1)
+
 # What runs inside the throwaway root, as a newcomer would run it there.
 mkdir -p "$work/in"
 cp "$deb" "$work/in/kestrane.deb"
@@ -132,7 +134,7 @@ if [ "$out" != "$expected" ]; then
     echo "$out"
 fi
 # The real system saw nothing of it.
-[ -e "/usr/lib/$triplet/libkestrane.so" ] && fail "the package reached the real system"
+[ "$(dpkg-query -W -f='${Status}' kestrane 2>&1)" = "$status_before" ] || fail "the package reached the real system"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failed"
