@@ -136,8 +136,10 @@ function(kes_java_jar target jar_file source_dir)
     COMMENT "Building ${jar_file}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS "${jar_file}")
+  # Classes compiled against the jar wait for it, but compile again only when
+  # its classes change, not when a resource (a native library) does.
   set_target_properties(${target} PROPERTIES
-    KES_JAVA_OUTPUT "${jar_file}" KES_JAVA_FILE "${jar_file}"
+    KES_JAVA_OUTPUT "${jar_file}" KES_JAVA_FILE "${classes}.stamp"
     JAR_FILE "${jar_file}" CLASSDIR "${classes}" INSTALL_FILES "${jar_file}")
 endfunction()
 
