@@ -21,7 +21,7 @@ foreach(build jni12 jni11)
   set(out "${native_dir}/${build}/libkestrane.so")
   add_custom_command(
     OUTPUT "${out}" "${out}.sha256"
-    COMMAND "${CMAKE_COMMAND}" "-DLIBRARY=$<TARGET_FILE:kestrane_${build}>" "-DOUT=${out}"
+    COMMAND "${CMAKE_COMMAND}" "-DLIBRARY=$<TARGET_FILE:kestrane_${build}>" "-DOUT=${out}" "-DOBJCOPY=${CMAKE_OBJCOPY}"
             -P "${CMAKE_SOURCE_DIR}/cmake/KesStageNative.cmake"
     DEPENDS kestrane_${build} "$<TARGET_FILE:kestrane_${build}>" "${CMAKE_SOURCE_DIR}/cmake/KesStageNative.cmake"
     COMMENT "Staging the ${build} library for the jar"

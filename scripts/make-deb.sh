@@ -11,7 +11,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 root="$work/root"
 
-DESTDIR="$root" cmake --install "$build_dir" --prefix /usr >/dev/null
+# Stripped, as Debian ships libraries; the build tree keeps its debugging data.
+DESTDIR="$root" cmake --install "$build_dir" --prefix /usr --strip >/dev/null
 # The JNI 1.2 build only: the JNI 1.1 build needs libjvm.so, which Debian's
 # JREs ship without a shared-library entry; they come in through the
 # dependency on a JRE instead.

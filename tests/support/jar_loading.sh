@@ -84,6 +84,13 @@ for damage in truncate garbage; do
     leftovers "$home/.cache" "after $damage"
 done
 
+# From class folders, as an IDE runs the sources: the resources come through
+# the class loader, and without a manifest the version is "unversioned".
+folders="$build_dir/kestrane-$version.classes:$build_dir/jar-native"
+out=$(cd "$work" && env -u LD_LIBRARY_PATH -u CLASSPATH -u JAVA_TOOL_OPTIONS -u XDG_CACHE_HOME HOME="$home" \
+      "$java" --enable-native-access=ALL-UNNAMED -cp "$folders" "$program" 2>"$work/err")
+expect_run "class folders" "$home/.cache/kestrane/unversioned-$(hash jni12 | cut -c1-16)/jni12/libkestrane.so" "$out"
+
 # XDG_CACHE_HOME, where set, is the cache's home.
 xdg="$work/xdg"
 out=$(cd "$work" && env -u LD_LIBRARY_PATH -u CLASSPATH -u JAVA_TOOL_OPTIONS HOME="$home" XDG_CACHE_HOME="$xdg" \

@@ -1,21 +1,23 @@
 package com.ostvik.kes.engines.rexx;
 
 import java.io.File;
+import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.InputStream;
-import java.io.OutputStream;
 import java.io.UncheckedIOException;
 import java.nio.charset.StandardCharsets;
+import java.net.URISyntaxException;
 import java.nio.file.FileAlreadyExistsException;
+import java.nio.file.FileSystemNotFoundException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
 import java.nio.file.attribute.PosixFilePermissions;
-import java.security.DigestInputStream;
-import java.security.MessageDigest;
-import java.security.NoSuchAlgorithmException;
-import java.util.HexFormat;
+import java.security.CodeSource;
+import java.util.Arrays;
 import java.util.List;
+import java.util.zip.ZipEntry;
+import java.util.zip.ZipFile;
 
 /**
  * Finds and loads libkestrane.so for a Java program, in this order: the file
@@ -28,8 +30,8 @@ import java.util.List;
  * <p>The cache holds one folder per version and content hash, so jars of
  * different versions, or rebuilt ones, never share a file. Many VMs may start
  * at once: each writes its own temporary file and the first complete one is
- * put in place atomically; every copy is checked against the hash the jar
- * was built with before it is loaded.
+ * put in place atomically; every copy is compared with the jar's bytes
+ * before it is loaded.
  */
 final class NativeLibrary {
     static final String NAME = "kestrane";
@@ -96,22 +98,22 @@ final class NativeLibrary {
             throw new UnsatisfiedLinkError("kestrane.build=" + build + ": the builds are " + String.join(", ", BUILDS));
         }
         String resource = RESOURCES + build + "/" + System.mapLibraryName(NAME);
-        String hash = expectedHash(resource);
+        byte[][] read = carried(resource + ".sha256", resource);
+        String hash = sha256Text(resource, read[0]);
+        byte[] carried = read[1];
         Path dir = cacheRoot().resolve(version() + "-" + hash.substring(0, 16));
         Path target = dir.resolve(build).resolve(System.mapLibraryName(NAME));
         try {
-            if (!Files.isRegularFile(target) || !hash.equals(sha256(target))) {
+            if (!holds(target, carried)) {
                 Files.createDirectories(target.getParent());
                 Path part = Files.createTempFile(target.getParent(), NAME, ".part");
                 try {
-                    try (InputStream in = open(resource)) {
-                        Files.copy(in, part, StandardCopyOption.REPLACE_EXISTING);
-                    }
-                    settle(part, target, hash);
+                    Files.write(part, carried);
+                    settle(part, target, carried);
                 } finally {
                     Files.deleteIfExists(part);
                 }
-                if (!hash.equals(sha256(target))) {
+                if (!holds(target, carried)) {
                     throw new UnsatisfiedLinkError(target + " does not hold what the jar carries (SHA-256 " + hash + ")");
                 }
             }
@@ -126,17 +128,31 @@ final class NativeLibrary {
     }
 
     /**
+     * Whether {@code file} holds exactly the jar's bytes: compared whole,
+     * which in a VM that has just started costs a fraction of what a digest
+     * would (the first SHA-256 of a cold VM takes tens of milliseconds).
+     */
+    private static boolean holds(Path file, byte[] carried) throws IOException {
+        if (!Files.isRegularFile(file) || Files.size(file) != carried.length) {
+            return false;
+        }
+        try (InputStream in = new FileInputStream(file.toFile())) {
+            return Arrays.equals(in.readAllBytes(), carried);
+        }
+    }
+
+    /**
      * Puts a complete copy in place. The first VM's copy stays: a link that
      * fails when the name exists lets later VMs load that one rather than
      * replace a file others have mapped already. Only a damaged copy is
      * replaced, by an atomic rename.
      */
-    private static void settle(Path part, Path target, String hash) throws IOException {
+    private static void settle(Path part, Path target, byte[] carried) throws IOException {
         try {
             Files.createLink(target, part);
             return;
         } catch (FileAlreadyExistsException exists) {
-            if (hash.equals(sha256(target))) {
+            if (holds(target, carried)) {
                 return;
             }
         } catch (UnsupportedOperationException | IOException noLinks) {
@@ -188,37 +204,66 @@ final class NativeLibrary {
         return v == null ? "unversioned" : v;
     }
 
-    private static InputStream open(String resource) throws IOException {
-        InputStream in = NativeLibrary.class.getResourceAsStream(resource);
-        if (in == null) {
-            throw new UnsatisfiedLinkError("this jar carries no " + resource
-                + "; set java.library.path or kestrane.library to an installed libkestrane.so");
-        }
-        return in;
-    }
-
-    private static String expectedHash(String resource) {
-        try (InputStream in = open(resource + ".sha256")) {
-            String hash = new String(in.readAllBytes(), StandardCharsets.US_ASCII).trim();
-            if (!hash.matches("[0-9a-f]{64}")) {
-                throw new UnsatisfiedLinkError(resource + ".sha256 holds no SHA-256: " + hash);
+    /**
+     * Resources of this jar, read straight from the jar file the class came
+     * from when it came from one: in a VM that has just started, the class
+     * loader's road to a resource (a URL and its connection) costs some ten
+     * milliseconds more than the whole extraction check.
+     */
+    private static byte[][] carried(String... resources) {
+        byte[][] read = new byte[resources.length][];
+        String prefix = NativeLibrary.class.getPackageName().replace('.', '/') + "/";
+        try {
+            Path jar = jarFile();
+            if (jar != null) {
+                try (ZipFile zip = new ZipFile(jar.toFile())) {
+                    for (int i = 0; i < resources.length; i++) {
+                        ZipEntry entry = zip.getEntry(prefix + resources[i]);
+                        if (entry != null) {
+                            try (InputStream in = zip.getInputStream(entry)) {
+                                read[i] = in.readAllBytes();
+                            }
+                        }
+                    }
+                }
             }
-            return hash;
+            for (int i = 0; i < resources.length; i++) {
+                if (read[i] == null) {
+                    try (InputStream in = NativeLibrary.class.getResourceAsStream(resources[i])) {
+                        if (in == null) {
+                            throw new UnsatisfiedLinkError("this jar carries no " + resources[i]
+                                + "; set java.library.path or kestrane.library to an installed libkestrane.so");
+                        }
+                        read[i] = in.readAllBytes();
+                    }
+                }
+            }
         } catch (IOException e) {
             throw new UncheckedIOException(e);
         }
+        return read;
     }
 
-    static String sha256(Path file) throws IOException {
-        MessageDigest digest;
+    /** The jar this class was loaded from, or null (a class folder, a runtime image). */
+    private static Path jarFile() {
         try {
-            digest = MessageDigest.getInstance("SHA-256");
-        } catch (NoSuchAlgorithmException e) {
-            throw new IllegalStateException(e);
+            CodeSource source = NativeLibrary.class.getProtectionDomain().getCodeSource();
+            Path path = source == null || source.getLocation() == null ? null : Path.of(source.getLocation().toURI());
+            return path != null && Files.isRegularFile(path) ? path : null;
+        } catch (URISyntaxException | IllegalArgumentException | FileSystemNotFoundException | SecurityException e) {
+            return null;
         }
-        try (InputStream in = new DigestInputStream(Files.newInputStream(file), digest)) {
-            in.transferTo(OutputStream.nullOutputStream());
+    }
+
+    private static String sha256Text(String resource, byte[] content) {
+        String hash = new String(content, StandardCharsets.US_ASCII).trim();
+        boolean hex = hash.length() == 64;
+        for (int i = 0; hex && i < hash.length(); i++) {
+            hex = Character.digit(hash.charAt(i), 16) >= 0;
         }
-        return HexFormat.of().formatHex(digest.digest());
+        if (!hex) {
+            throw new UnsatisfiedLinkError(resource + ".sha256 holds no SHA-256: " + hash);
+        }
+        return hash;
     }
 }
