@@ -18,6 +18,7 @@ scripts/setup.sh
 export LC_ALL=C.UTF-8
 case "$verb" in
     demo) examples/demo.sh ;;
-    test) cd build && ctest --output-on-failure -j "$(nproc)" ;;
+    test) echo "== Running the whole test suite (ctest, $(nproc) at once; each test's name and result as it ends)"
+          cd build && ctest --output-on-failure -j "$(nproc)" ;;
     bench) bench/run.sh build ;;
 esac

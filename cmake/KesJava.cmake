@@ -7,12 +7,16 @@
 # own it asks FindJava.
 #
 #   kes_java_classes(TARGET SOURCE_DIR OUT_DIR [CLASSPATH item...] [DEPENDS item...])
-#   kes_java_jar(TARGET JAR_FILE SOURCE_DIR [CLASSPATH item...] [DEPENDS item...])
+#   kes_java_jar(TARGET JAR_FILE SOURCE_DIR [CLASSPATH item...] [DEPENDS item...]
+#                [MANIFEST file] [RESOURCES dir...])
+#   kes_java_sources_jar(TARGET JAR_FILE SOURCE_DIR)
+#   kes_java_javadoc_jar(TARGET JAR_FILE SOURCE_DIR TITLE)
 #   kes_java_classpath(VAR item...)
 #
 # A CLASSPATH item is a path or the name of a target made by these functions
 # (its class folder or jar); naming a target also makes the classes wait for
-# it and compile again when it changes. DEPENDS names further targets or files.
+# it and compile again when it changes. DEPENDS names further targets or files
+# (for a jar: what the jar step, not the compile, waits for).
 
 if(NOT Java_JAVAC_EXECUTABLE OR NOT Java_JAVA_EXECUTABLE OR NOT Java_JAR_EXECUTABLE)
   find_package(Java 17 COMPONENTS Runtime Development)
@@ -106,24 +110,75 @@ endfunction()
 
 # kes_java_jar(TARGET JAR_FILE SOURCE_DIR ...): the classes of SOURCE_DIR,
 # compiled as kes_java_classes does (into JAR_FILE's name with ".classes"),
-# in JAR_FILE. The target answers install_jar() and has JAR_FILE and
-# CLASSDIR as add_jar's targets do.
+# in JAR_FILE, with MANIFEST's lines in its manifest and every file under
+# each RESOURCES folder beside the classes. The target answers install_jar()
+# and has JAR_FILE and CLASSDIR as add_jar's targets do.
 function(kes_java_jar target jar_file source_dir)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "CLASSPATH;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "MANIFEST" "CLASSPATH;DEPENDS;RESOURCES")
   get_filename_component(jar_dir "${jar_file}" DIRECTORY)
-  get_filename_component(jar_name "${jar_file}" NAME_WE)
+  get_filename_component(jar_name "${jar_file}" NAME_WLE)
   set(classes "${CMAKE_CURRENT_BINARY_DIR}/${jar_name}.classes")
-  kes_java_classes(${target}_classes "${source_dir}" "${classes}" CLASSPATH ${arg_CLASSPATH} DEPENDS ${arg_DEPENDS})
+  kes_java_classes(${target}_classes "${source_dir}" "${classes}" CLASSPATH ${arg_CLASSPATH})
+  set(options "")
+  if(arg_MANIFEST)
+    list(APPEND options --manifest "${arg_MANIFEST}")
+  endif()
+  set(resources "")
+  foreach(dir IN LISTS arg_RESOURCES)
+    list(APPEND resources -C "${dir}" .)
+  endforeach()
   add_custom_command(
     OUTPUT "${jar_file}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${jar_dir}"
     COMMAND "${CMAKE_COMMAND}" -E rm -f "${jar_file}"
-    COMMAND "${Java_JAR_EXECUTABLE}" --create --file "${jar_file}" -C "${classes}" .
-    DEPENDS "${classes}.stamp" ${target}_classes
+    COMMAND "${Java_JAR_EXECUTABLE}" --create --file "${jar_file}" ${options} -C "${classes}" . ${resources}
+    DEPENDS "${classes}.stamp" ${target}_classes ${arg_MANIFEST} ${arg_DEPENDS}
     COMMENT "Building ${jar_file}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS "${jar_file}")
+  # Classes compiled against the jar wait for it, but compile again only when
+  # its classes change, not when a resource (a native library) does.
   set_target_properties(${target} PROPERTIES
-    KES_JAVA_OUTPUT "${jar_file}" KES_JAVA_FILE "${jar_file}"
+    KES_JAVA_OUTPUT "${jar_file}" KES_JAVA_FILE "${classes}.stamp"
     JAR_FILE "${jar_file}" CLASSDIR "${classes}" INSTALL_FILES "${jar_file}")
+endfunction()
+
+# kes_java_sources_jar(TARGET JAR_FILE SOURCE_DIR): the .java files of
+# SOURCE_DIR, as Maven's sources jars hold them.
+function(kes_java_sources_jar target jar_file source_dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${source_dir}/*.java")
+  add_custom_command(
+    OUTPUT "${jar_file}"
+    COMMAND "${CMAKE_COMMAND}" -E rm -f "${jar_file}"
+    COMMAND "${Java_JAR_EXECUTABLE}" --create --file "${jar_file}" -C "${source_dir}" .
+    DEPENDS ${sources}
+    COMMENT "Building ${jar_file}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS "${jar_file}")
+endfunction()
+
+# kes_java_javadoc_jar(TARGET JAR_FILE SOURCE_DIR TITLE): the API documentation
+# of every package under SOURCE_DIR. Doclint checks its HTML, syntax,
+# references and accessibility, and any complaint fails the build; the
+# sources document members in sentences, so a method's missing @param or
+# @return is not one.
+function(kes_java_javadoc_jar target jar_file source_dir title)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${source_dir}/*.java")
+  find_program(KES_JAVADOC javadoc HINTS "${KES_JDK_HOME}/bin" NO_DEFAULT_PATH)
+  find_program(KES_JAVADOC javadoc)
+  if(NOT KES_JAVADOC)
+    message(FATAL_ERROR "javadoc not found: install the Debian package openjdk-17-jdk-headless")
+  endif()
+  get_filename_component(jar_name "${jar_file}" NAME_WLE)
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${jar_name}.html")
+  add_custom_command(
+    OUTPUT "${jar_file}"
+    COMMAND "${CMAKE_COMMAND}" -E rm -rf "${out}" "${jar_file}"
+    COMMAND "${KES_JAVADOC}" -quiet --release 17 -encoding UTF-8 -Xdoclint:all,-missing -Werror
+            -doctitle "${title}" -windowtitle "${title}" -d "${out}" ${sources}
+    COMMAND "${Java_JAR_EXECUTABLE}" --create --file "${jar_file}" -C "${out}" .
+    DEPENDS ${sources}
+    COMMENT "Building ${jar_file}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS "${jar_file}")
 endfunction()

@@ -3,8 +3,9 @@
 # bridge, with the library of the JNI 1.2 build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-export LD_LIBRARY_PATH="$root/build/jni12"
-export KES_JAR="$root/build/kestrane.jar"
+build=${KES_BUILD_DIR:-$root/build}   # the tests name their own build tree
+export LD_LIBRARY_PATH="$build/jni12"
+export KES_JAR="$build/kestrane.jar"
 unset CLASSPATH KESTRANE_HANDLER
 
 banner() { printf '\n=== %s\n\n' "$*"; }
@@ -24,5 +25,8 @@ regina "$root/examples/collections.rexx"
 banner "A Java exception caught in Rexx (examples/exceptions.rexx; stack frames trimmed)"
 regina "$root/examples/exceptions.rexx" 2>&1 | grep -v "$(printf '^\tat ')"
 
-banner "Java runs a Rexx procedure with its own KES handler (examples/java/OwnHandler.java)"
-java -Djava.library.path="$root/build/jni12" -cp "$KES_JAR" "$root/examples/java/OwnHandler.java"
+# Only the jar on the class path: it brings its own library (extracted once
+# into ~/.cache/kestrane). JDK 22 and later want a class path program that
+# loads a native library to say so; JDK 17 knows the option too.
+banner "Java runs a Rexx procedure with its own KES handler (examples/java/OwnHandler.java, the jar alone)"
+java --enable-native-access=ALL-UNNAMED -cp "$KES_JAR" "$root/examples/java/OwnHandler.java"

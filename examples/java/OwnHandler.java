@@ -16,7 +16,7 @@ import com.ostvik.kes.engines.rexx.commands.CommandSet;
  * built-in command set, so that the procedure can work on the map as usual.
  *
  * <pre>
- *   java -Djava.library.path=build/jni12 -cp build/kestrane.jar examples/java/OwnHandler.java
+ *   java --enable-native-access=ALL-UNNAMED -cp build/kestrane.jar examples/java/OwnHandler.java
  * </pre>
  */
 public class OwnHandler {

@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
-# The installed layout works on its own: a Rexx program that finds the
-# package through REGINA_ADDON_DIR alone, starts a VM from the installed jar
-# and calls Java.
+# The installed layout works on its own, in a scratch prefix: a Rexx program
+# that finds the package through REGINA_ADDON_DIR alone, starts a VM from the
+# installed jar and calls Java; and a Java program with nothing but the
+# installed jar on its class path.
 # usage: installed.sh BUILD_DIR BUILD
 set -u
 build_dir=$1 build=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null || { echo "install failed"; exit 1; }
+addon=$(find "$prefix" -path "*/kestrane/$build/libKESTRANE.so")
+[ -n "$addon" ] || { echo "no kestrane/$build/libKESTRANE.so installed"; exit 1; }
+jar="$prefix/share/java/kestrane.jar"
 cat >"$prefix/tour.rexx" <<REXX
 call RxFuncAdd 'KesLoadFuncs', 'KESTRANE', 'KESLOADFUNCS'
-say KesLoadFuncs() KesLoadJava('$prefix/share/java/kestrane.jar') KES('static', 'Math', 'max', 3, 7)
+say KesLoadFuncs() KesLoadJava('$jar') KES('static', 'Math', 'max', 3, 7)
 REXX
 out=$(cd "$prefix" && env -u LD_LIBRARY_PATH -u CLASSPATH -u KESTRANE_HANDLER \
-      REGINA_ADDON_DIR="$prefix/lib/kestrane/$build" /usr/bin/regina "$prefix/tour.rexx" 2>&1)
+      REGINA_ADDON_DIR="$(dirname "$addon")" /usr/bin/regina "$prefix/tour.rexx" 2>&1)
 if [ "$out" != "0 0 7" ]; then
     echo "expected '0 0 7', got:"; echo "$out"; exit 1
+fi
+
+cat >"$prefix/Tour.java" <<'JAVA'
+import com.ostvik.kes.engines.rexx.Rexx;
+
+public class Tour {
+    public static void main(String[] args) {
+        System.out.println(Rexx.create().run("return KES('static', 'Math', 'max', 3, 7)"));
+    }
+}
+JAVA
+out=$(cd "$prefix" && env -u LD_LIBRARY_PATH -u CLASSPATH -u JAVA_TOOL_OPTIONS -u XDG_CACHE_HOME HOME="$prefix" \
+      java --enable-native-access=ALL-UNNAMED -cp "$jar" Tour.java 2>&1)
+if [ "$out" != 7 ]; then
+    echo "the installed jar alone: expected '7', got:"; echo "$out"; exit 1
 fi

@@ -16,7 +16,14 @@ public class RexxAndJava {
         this(builtInHandler());
     }
 
-    /** An interface whose {@code KES} calls go to {@code handler}. */
+    /**
+     * An interface whose {@code KES} calls go to {@code handler}.
+     *
+     * <p>The new object probes whether the natives are bound by calling one
+     * of them, before a subclass is initialised; the native touches no
+     * field, so JDK 21's this-escape lint has nothing real to report.
+     */
+    @SuppressWarnings("this-escape")
     public RexxAndJava(KesHandler handler) {
         if (handler == null) {
             throw new NullPointerException("handler");
@@ -70,7 +77,8 @@ public class RexxAndJava {
     /**
      * A VM created by a Rexx program has had these natives registered by the
      * very library that created it, so nothing is loaded then; a Java
-     * program loads the library here, on first use.
+     * program loads the library here, on first use (see NativeLibrary for
+     * where it is looked for).
      */
     private static void bindNativeLibrary(RexxAndJava probe) {
         synchronized (LIBRARY_LOCK) {
@@ -80,12 +88,7 @@ public class RexxAndJava {
             try {
                 probe.jniRexxDidRexxTerminate();
             } catch (UnsatisfiedLinkError notYetBound) {
-                String explicit = System.getProperty("kestrane.library");
-                if (explicit != null && !explicit.isEmpty()) {
-                    System.load(explicit);
-                } else {
-                    System.loadLibrary("kestrane");
-                }
+                NativeLibrary.load();
             }
             libraryBound = true;
         }

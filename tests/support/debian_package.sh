@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The Debian package: built by scripts/make-deb.sh, its files and
+# dependencies checked, then installed for real with apt-get into a throwaway
+# root (an overlay on this machine's own root, in a mount namespace of its
+# own, so that nothing reaches the real system) and used there with no
+# environment variable and no -D option: a Rexx program through Regina's
+# own search, a Java program through Debian's OpenJDK's library path, the
+# JNI 1.1 build from its folder. Then removed, and, with Regina's library
+# taken away, the error a Java program gets.
+# Installing needs root and overlay mounts; without them only the package's
+# contents are checked and the test reports itself skipped.
+# usage: debian_package.sh BUILD_DIR VERSION
+set -u
+build_dir=$(cd "$1" && pwd) version=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+deb=$("$source_dir/scripts/make-deb.sh" "$build_dir" "$version" "$work") || { echo "make-deb.sh failed"; exit 1; }
+triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -dumpmachine)
+regina_version=$(regina-config --version)
+
+# Every file the package must hold: where both roads look with no settings,
+# the builds' own folders, the jar, the Maven layout, the documentation.
+contents=$(dpkg-deb --contents "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }')
+lib="usr/lib/$triplet"
+maven="usr/share/maven-repo/com/ostvik/kes/kestrane/$version"
+while read -r entry; do
+    grep -qxF "./$entry" <<<"$contents" || fail "the package lacks $entry"
+done <<EOF
+$lib/libkestrane.so -> kestrane/jni12/libkestrane.so
+$lib/regina-rexx/$regina_version/libKESTRANE.so -> ../../kestrane/jni12/libkestrane.so
+$lib/kestrane/jni12/libkestrane.so
+$lib/kestrane/jni12/libKESTRANE.so -> libkestrane.so
+$lib/kestrane/jni11/libkestrane.so
+$lib/kestrane/jni11/libKESTRANE.so -> libkestrane.so
+usr/share/java/kestrane-$version.jar
+usr/share/java/kestrane.jar -> kestrane-$version.jar
+$maven/kestrane-$version.jar -> ../../../../../../java/kestrane-$version.jar
+$maven/kestrane-$version.pom
+$maven/kestrane-$version-sources.jar
+$maven/kestrane-$version-javadoc.jar
+usr/share/doc/kestrane/README.md
+usr/share/doc/kestrane/examples/package_tour.rexx
+usr/share/doc/kestrane/examples/java/OwnHandler.java
+EOF
+depends=$(dpkg-deb --field "$deb" Depends)
+for needed in "libregina3 (>=" "regina-rexx" "libc6 (>=" "libstdc++6 (>=" "default-jre-headless | java17-runtime-headless"; do
+    grep -qF "$needed" <<<"$depends" || fail "Depends lacks '$needed': $depends"
+done
+
+overlay_works() {
+    [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null || return 1
+    mkdir -p "$work/probe/upper" "$work/probe/work" "$work/probe/merged"
+    unshare --mount --propagation private sh -c \
+        "mount -t overlay overlay -o lowerdir=/,upperdir=$work/probe/upper,workdir=$work/probe/work $work/probe/merged" \
+        2>/dev/null
+}
+if ! overlay_works; then
+    [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
+    echo "skipped: the package's contents are right; installing it needs root and overlay mounts"
+    exit 77
+fi
+
+status_before=$(dpkg-query -W -f='${Status}' kestrane 2>&1)
+
+# What runs inside the throwaway root, as a newcomer would run it there.
+mkdir -p "$work/in"
+cp "$deb" "$work/in/kestrane.deb"
+cp "$build_dir/kestrane-$version.jar" "$work/in/"
+cp "$here/jar/WhichLibrary.java" "$work/in/"
+cat >"$work/in/tour.rexx" <<'REXX'
+rc = RxFuncAdd('KesLoadFuncs', 'KESTRANE', 'KESLOADFUNCS')
+if rc \= 0 then do
+    say 'RxFuncAdd answered' rc
+    exit 1
+end
+say KesLoadFuncs() KesLoadJava('/usr/share/java/kestrane.jar') KES('static', 'Math', 'max', 3, 7)
+REXX
+cat >"$work/in/inside.sh" <<'SH'
+#!/bin/sh
+# Runs inside the throwaway root: every check prints one line, compared outside.
+cd /kes-test
+clean() { env -i PATH=/usr/bin:/bin HOME=/kes-test/home "$@" 2>&1; }
+# As README says; apt-get checks the dependencies against the system.
+DEBIAN_FRONTEND=noninteractive apt-get install -y ./kestrane.deb >dpkg.log 2>&1 || { echo "apt-get install failed:"; cat dpkg.log; exit 1; }
+echo "rexx: $(clean regina ./tour.rexx)"
+# Each road alone: Regina's add-on folder, then the system library path.
+addon=$(ls "$1"/regina-rexx/*/libKESTRANE.so)
+mv "$1/libkestrane.so" aside
+echo "add-on folder: $(clean regina ./tour.rexx)"
+mv aside "$1/libkestrane.so"
+mv "$addon" aside
+echo "library path: $(clean regina ./tour.rexx)"
+mv aside "$addon"
+echo "java: $(clean java --enable-native-access=ALL-UNNAMED -cp /usr/share/java/kestrane.jar WhichLibrary.java | tr '\n' ' ')"
+echo "cache: $(find home -name libkestrane.so | wc -l)"
+echo "jni11: $(clean env REGINA_ADDON_DIR="$1/kestrane/jni11" regina ./tour.rexx)"
+dpkg -r kestrane >dpkg.log 2>&1 || { echo "dpkg -r failed:"; cat dpkg.log; exit 1; }
+echo "removed: $(ls "$1/libkestrane.so" "$1/regina-rexx/"*/libKESTRANE.so /usr/share/java/kestrane.jar 2>/dev/null | wc -l)"
+dpkg --purge --force-depends regina-rexx libregina3 >dpkg.log 2>&1 || { echo "cannot remove Regina:"; cat dpkg.log; exit 1; }
+echo "no regina: $(clean java --enable-native-access=ALL-UNNAMED -cp kestrane-*.jar WhichLibrary.java | grep -o 'Kestrane needs.*regina-rexx')"
+SH
+chmod +x "$work/in/inside.sh"
+
+mkdir -p "$work/root/upper" "$work/root/work" "$work/root/merged"
+merged="$work/root/merged"
+out=$(unshare --mount --propagation private sh -c '
+    set -e
+    mount -t overlay overlay -o "lowerdir=/,upperdir=$1/upper,workdir=$1/work" "$2"
+    mount -t proc proc "$2/proc"
+    mount --rbind /dev "$2/dev"
+    mount --rbind /sys "$2/sys"
+    mkdir -p "$2/kes-test/home"
+    cp -r "$3"/. "$2/kes-test/"
+    chroot "$2" /kes-test/inside.sh "/usr/lib/$4"
+' sh "$work/root" "$merged" "$work/in" "$triplet" 2>&1)
+
+expected="rexx: 0 0 7
+add-on folder: 0 0 7
+library path: 0 0 7
+java: Hello, world loaded /usr/lib/$triplet/kestrane/jni12/libkestrane.so 
+cache: 0
+jni11: 0 0 7
+removed: 0
+no regina: Kestrane needs Regina REXX's library libregina.so.3, which is not installed: install the Debian package libregina3 (apt-get install regina-rexx"
+if [ "$out" != "$expected" ]; then
+    fail "inside the throwaway root, expected:"
+    echo "$expected"
+    echo "got:"
+    echo "$out"
+fi
+# The real system saw nothing of it.
+[ "$(dpkg-query -W -f='${Status}' kestrane 2>&1)" = "$status_before" ] || fail "the package reached the real system"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failed"
+    exit 1
+fi
+echo "$(basename "$deb") installed into a throwaway root and worked there with no settings"
