@@ -10,8 +10,9 @@
 namespace kes {
 
 // Outermost runs a thread makes between two fresh starts. A fresh start
-// costs about 20 µs; runs leave about 60 bytes each.
-inline constexpr unsigned long kRunsPerFreshStart = 10000;
+// costs about 20 µs; runs leave about 60 bytes each, so 16 threads between
+// two fresh starts hold at most some 2 MB.
+inline constexpr unsigned long kRunsPerFreshStart = 2000;
 
 // Counts one run that has just ended on this thread and, every
 // kRunsPerFreshStart of them, gives the thread's pools back and registers

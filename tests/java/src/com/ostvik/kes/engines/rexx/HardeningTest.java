@@ -127,7 +127,7 @@ class HardeningTest {
     }
 
     /**
-     * Every ten thousand runs a thread's interpreter gives its pools back and
+     * Every two thousand runs a thread's interpreter gives its pools back and
      * starts afresh (its registrations gone); what the bridge had registered
      * there, on either road, is registered again, and the queue starts empty.
      */
