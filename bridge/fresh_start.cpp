@@ -29,9 +29,13 @@ void startAfresh() {
     }
 }
 
-void runEnded() {
+void runEnded(bool failed) {
     ThreadContext& thread = thisThread();
-    if (thread.enteredRegina && thread.insideRexx == 0 && ++thread.runsSinceFreshStart >= kRunsPerFreshStart) {
+    if (!thread.enteredRegina || thread.insideRexx != 0) {
+        return;
+    }
+    thread.runsSinceFreshStart += failed ? kFailedRunWeight : 1;
+    if (thread.runsSinceFreshStart >= kRunsPerFreshStart) {
         startAfresh();
     }
 }

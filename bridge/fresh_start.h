@@ -10,15 +10,22 @@
 namespace kes {
 
 // Outermost runs a thread makes between two fresh starts. A fresh start
-// costs about 20 µs; runs leave about 60 bytes each, so 16 threads between
-// two fresh starts hold at most some 2 MB.
+// costs about 20 µs; runs leave about 20 to 60 bytes each, so 16 threads
+// between two fresh starts hold at most some 2 MB.
 inline constexpr unsigned long kRunsPerFreshStart = 2000;
 
-// Counts one run that has just ended on this thread and, every
-// kRunsPerFreshStart of them, gives the thread's pools back and registers
-// again what the bridge had registered. Never while the thread is inside a
-// Rexx program.
-void runEnded();
+// What a failed run counts for: one that stopped at a syntax error leaves
+// some 8.5 KB behind (measured), 400 times an ordinary one, so a thread
+// that only fails starts afresh after 16 of them. Errors raised while a
+// program runs leave no more than a success, but cannot be told apart by
+// their return code, and a fresh start more is cheap.
+inline constexpr unsigned long kFailedRunWeight = 125;
+
+// Counts one run that has just ended on this thread (`failed`: with a
+// return code other than 0) and, every kRunsPerFreshStart of them, gives the
+// thread's pools back and registers again what the bridge had registered.
+// Never while the thread is inside a Rexx program.
+void runEnded(bool failed);
 
 // The thread's pools given back now; what the bridge had registered is
 // registered again. Only between runs.

@@ -267,7 +267,7 @@ std::optional<RunOutcome> runOnce(JNIEnv* env, const RunRequest& request) {
 std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
     std::optional<RunOutcome> out = runOnce(env, request);
     // Only now is everything the run took from the interpreter given back.
-    runEnded();
+    runEnded(out && out->rc != 0);
     return out;
 }
 

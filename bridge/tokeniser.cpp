@@ -64,7 +64,7 @@ Tokenised tokenise(std::string_view source, const char* name) {
         Request& request = *s.pending;
         hold.unlock();
         request.answer = tokenise(request.source, request.name);
-        runEnded();
+        runEnded(request.answer.rc != 0);
         hold.lock();
         request.done = true;
         s.changed.notify_all();
