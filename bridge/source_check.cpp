@@ -54,25 +54,26 @@ std::size_t pastLineComment(std::string_view s, std::size_t at) {
     return s.size();
 }
 
-// The position past the end of the line a continuation comma ends, when
-// only blanks and comments follow it there; else npos.
-std::size_t pastContinuation(std::string_view s, std::size_t at) {
+// The position of the first character from `at` that is neither a blank
+// nor part of a comment (with `withinLine`, a line end stops it too), or
+// npos when a comment Regina would refuse comes first.
+std::size_t pastBlanksAndComments(std::string_view s, std::size_t at, bool withinLine) {
     std::size_t i = at;
-    while (i < s.size() && !isLineEnd(s[i])) {
+    while (i < s.size()) {
+        if (withinLine && isLineEnd(s[i])) {
+            return i;
+        }
         if (isBlank(s[i])) {
             ++i;
         } else if (s.compare(i, 2, "/*") == 0) {
             i = pastComment(s, i);
-            if (i == std::string_view::npos) {
-                return i;
-            }
         } else if (s.compare(i, 2, "--") == 0) {
             i = pastLineComment(s, i);
-            if (i == std::string_view::npos) {
-                return i;
-            }
         } else {
-            return std::string_view::npos;
+            return i;
+        }
+        if (i == std::string_view::npos) {
+            return i;
         }
     }
     return i;
@@ -82,34 +83,30 @@ std::size_t pastContinuation(std::string_view s, std::size_t at) {
 
 bool runsNothing(std::string_view s) {
     std::size_t i = s.substr(0, 2) == "#!" ? pastLine(s, 0) : 0;
-    while (i < s.size()) {
+    for (;;) {
+        i = pastBlanksAndComments(s, i, false);
+        if (i == std::string_view::npos) {
+            return false;
+        }
+        if (i == s.size()) {
+            return true;
+        }
         const char c = s[i];
         // An end-of-file mark counts as nothing only alone on the last line.
         const bool endMark = c == '\x1a' && i + 1 == s.size() && (i == 0 || isLineEnd(s[i - 1]));
-        if (isBlank(c) || c == ';' || endMark) {
+        if (c == ';' || endMark) {
             ++i;
         } else if (c == ',') {
             // A comma continues the clause onto the next line: nothing, when
             // nothing follows it on its own line.
-            i = pastContinuation(s, i + 1);
-            if (i == std::string_view::npos) {
-                return false;
-            }
-        } else if (s.compare(i, 2, "/*") == 0) {
-            i = pastComment(s, i);
-            if (i == std::string_view::npos) {
-                return false;
-            }
-        } else if (s.compare(i, 2, "--") == 0) {
-            i = pastLineComment(s, i);
-            if (i == std::string_view::npos) {
+            i = pastBlanksAndComments(s, i + 1, true);
+            if (i == std::string_view::npos || (i < s.size() && !isLineEnd(s[i]))) {
                 return false;
             }
         } else {
             return false;
         }
     }
-    return true;
 }
 
 std::optional<std::size_t> firstNul(std::string_view source) {
