@@ -67,7 +67,8 @@ public class CommandSet implements KesHandler {
         RELEASEALL("releaseAll", 0, 0, "", (set, cmd, a, last) -> Integer.toString(set.handles.releaseAll())),
         HANDLES("handles", 0, 0, "", (set, cmd, a, last) -> Integer.toString(set.handles.size())),
         WASNULL("wasNull", 0, 0, "", (set, cmd, a, last) -> last.wasNull ? "1" : "0", true),
-        EXCEPTION("exception", 0, 1, "[part]", CommandSet::exception, true);
+        EXCEPTION("exception", 0, 1, "[part]", CommandSet::exception, true),
+        IMPORT("import", 1, 1, "class | package.*", CommandSet::importName);
 
         final String word;
         final int min;
@@ -363,9 +364,30 @@ public class CommandSet implements KesHandler {
         }
         Class<?> type = types.classNamed(text.trim());
         if (type == null) {
-            throw new KesException(cmd, "no class '" + text + "'");
+            throw noClass(cmd, "no class '" + text + "'", text);
         }
         return type;
+    }
+
+    /** The refusal of a class name that names none, or that the thread's imports make ambiguous. */
+    private KesException noClass(String cmd, String none, String text) {
+        List<Class<?>> candidates = types.candidates(text);
+        if (candidates.size() < 2) {
+            return new KesException(cmd, none);
+        }
+        List<String> names = new ArrayList<>();
+        for (Class<?> c : candidates) {
+            names.add(Types.name(c));
+        }
+        return new KesException(cmd, "ambiguous class name " + Arg.quote(text) + ": " + String.join(", ", names));
+    }
+
+    private String importName(String cmd, String[] a, Last state) throws KesException {
+        String refused = a[1] == null ? "no name given" : types.importName(a[1]);
+        if (refused != null) {
+            throw new KesException(cmd, refused);
+        }
+        return "";
     }
 
     private Class<?> typeArg(String cmd, String text) throws KesException {
@@ -374,7 +396,7 @@ public class CommandSet implements KesHandler {
         }
         Class<?> type = text == null ? null : types.type(text);
         if (type == null || type == void.class) {
-            throw new KesException(cmd, "no type " + (text == null ? NULL : Arg.quote(text)));
+            throw text == null ? new KesException(cmd, "no type " + NULL) : noClass(cmd, "no type " + Arg.quote(text), text);
         }
         return type;
     }
