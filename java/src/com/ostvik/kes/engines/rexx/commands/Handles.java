@@ -10,21 +10,49 @@ import java.util.concurrent.atomic.AtomicLong;
  * <p>Ids come from one process-wide counter and are never issued twice, so a
  * released handle, or one issued by another registry, can never resolve to
  * some other object later.
+ *
+ * <p>An object has at most one live handle here: registering it again
+ * answers the handle it has, so a chain of calls answering the same object
+ * adds nothing, and releasing that handle releases it for every holder.
  */
 public final class Handles {
     static final String PREFIX = "kes:";
     private static final AtomicLong NEXT_ID = new AtomicLong();
 
     private final ConcurrentHashMap<Long, Object> objects = new ConcurrentHashMap<>();
+    /** The live handle of each object, by identity: equal objects are still different objects. */
+    private final ConcurrentHashMap<Identity, String> issued = new ConcurrentHashMap<>();
 
-    /** A new handle for {@code object}; the same object registered twice gets two handles. */
+    /** An object compared by identity, as a key. */
+    private record Identity(Object object, int hash) {
+        Identity(Object object) {
+            this(object, System.identityHashCode(object));
+        }
+
+        @Override
+        public boolean equals(Object other) {
+            return other instanceof Identity i && i.object == object;
+        }
+
+        @Override
+        public int hashCode() {
+            return hash;
+        }
+    }
+
+    /** The handle of {@code object}: the one it has while that is live, else a new one. */
     public String register(Object object) {
         if (object == null) {
             throw new NullPointerException("object");
         }
-        long id = NEXT_ID.incrementAndGet();
-        objects.put(id, object);
-        return PREFIX + id + ':' + object.getClass().getTypeName();
+        // Issuing and releasing an object's handle happen under the object's
+        // entry in `issued`, so a handle answered here is never one that a
+        // release on another thread is just forgetting.
+        return issued.computeIfAbsent(new Identity(object), key -> {
+            long id = NEXT_ID.incrementAndGet();
+            objects.put(id, object);
+            return PREFIX + id + ':' + object.getClass().getTypeName();
+        });
     }
 
     /** Whether {@code text} has the form of a handle, issued or not. */
@@ -52,18 +80,27 @@ public final class Handles {
             return false;
         }
         Object object = objects.get(id);
-        return object != null && typeMatches(handle, object) && objects.remove(id, object);
+        return object != null && typeMatches(handle, object) && forget(id, object);
     }
 
     /** Forgets every handle; answers how many were live. */
     public int releaseAll() {
         int count = 0;
-        for (Long id : objects.keySet()) {
-            if (objects.remove(id) != null) {
+        for (var entry : objects.entrySet()) {
+            if (forget(entry.getKey(), entry.getValue())) {
                 count++;
             }
         }
         return count;
+    }
+
+    private boolean forget(long id, Object object) {
+        boolean[] removed = new boolean[1];
+        issued.computeIfPresent(new Identity(object), (key, handle) -> {
+            removed[0] = objects.remove(id, object);
+            return removed[0] ? null : handle;
+        });
+        return removed[0];
     }
 
     /** How many handles are live. */

@@ -84,7 +84,7 @@ class JavaFirstTest {
                 results.add(pool.submit(() -> run(
                         "parse arg map, name; do i = 1 to 200;"
                                 + " sb = KES('new', 'java.lang.StringBuilder', name);"
-                                + " call KES 'release', KES('invoke', sb, 'append', i);"
+                                + " if KES('invoke', sb, 'append', i) \\== sb then return 'two handles at' i;"
                                 + " if KES('invoke', sb, 'toString') \\== name || i then return 'mixed up at' i;"
                                 + " call KES 'setItem', map, name, i; call KES 'release', sb; end;"
                                 + " return KES('item', map, name)", shared, name)));
