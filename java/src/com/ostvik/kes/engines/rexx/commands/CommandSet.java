@@ -68,7 +68,8 @@ public class CommandSet implements KesHandler {
         HANDLES("handles", 0, 0, "", (set, cmd, a, last) -> Integer.toString(set.handles.size())),
         WASNULL("wasNull", 0, 0, "", (set, cmd, a, last) -> last.wasNull ? "1" : "0", true),
         EXCEPTION("exception", 0, 1, "[part]", CommandSet::exception, true),
-        IMPORT("import", 1, 1, "class | package.*", CommandSet::importName);
+        IMPORT("import", 1, 1, "class | package.*", CommandSet::importName),
+        DESCRIBE("describe", 0, 1, "[1 | 0]", CommandSet::describe, true);
 
         final String word;
         final int min;
@@ -539,6 +540,19 @@ public class CommandSet implements KesHandler {
             handles.release(a[i]);
         }
         return "";
+    }
+
+    /** Answers whether this thread's failures are printed, and sets it when asked. */
+    private String describe(String cmd, String[] a, Last state) throws KesException {
+        String before = FailureReports.printed() ? "1" : "0";
+        if (a.length > 1) {
+            Object on = Convert.to(Arg.of(a[1], handles, cmd), boolean.class, types);
+            if (on == Convert.NO || on == null) {
+                throw new KesException(cmd, "takes 1 or 0, not " + Arg.of(a[1], handles, cmd).describe());
+            }
+            FailureReports.print((Boolean) on);
+        }
+        return before;
     }
 
     /** What {@code exception} answers of the thread's last failure, by the part's name. */

@@ -111,4 +111,30 @@ class JavaFirstTest {
         assertEquals("2024-02-29 60", custom.run("d = KES('today'); return KES('invoke', d, 'toString')"
                 + " KES('invoke', d, 'getDayOfYear')"));
     }
+
+    @Test
+    @Timeout(60)
+    void describeQuietsTheFailuresOfItsOwnThreadOnly() throws Exception {
+        String failing = "parse arg off, what; if off then call KES 'describe', 0; signal on syntax;"
+                + " call KES 'static', 'Integer', 'parseInt', what; return 'no';"
+                + " syntax: return KES('exception', 'message')";
+        java.io.PrintStream saved = System.err;
+        java.io.ByteArrayOutputStream printed = new java.io.ByteArrayOutputStream();
+        ExecutorService quiet = Executors.newSingleThreadExecutor();
+        ExecutorService loud = Executors.newSingleThreadExecutor();
+        System.setErr(new java.io.PrintStream(printed, true, "UTF-8"));
+        try {
+            assertEquals("For input string: \"hushed\"", quiet.submit(() -> run(failing, "1", "hushed")).get());
+            assertEquals("For input string: \"shown\"", loud.submit(() -> run(failing, "0", "shown")).get());
+            assertEquals("For input string: \"again\"", quiet.submit(() -> run(failing, "0", "again")).get(),
+                    "the setting outlives the run, on its thread");
+        } finally {
+            System.setErr(saved);
+            quiet.shutdown();
+            loud.shutdown();
+        }
+        String text = printed.toString("UTF-8");
+        assertTrue(text.contains("\"shown\""), text);
+        assertTrue(!text.contains("hushed") && !text.contains("again"), text);
+    }
 }
