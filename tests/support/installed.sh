@@ -17,3 +17,17 @@ out=$(cd "$prefix" && env -u LD_LIBRARY_PATH -u CLASSPATH -u KESTRANE_HANDLER \
 if [ "$out" != "0 0 7" ]; then
     echo "expected '0 0 7', got:"; echo "$out"; exit 1
 fi
+# A wrong class path: KesLoadJava's advice names the installed jar.
+cat >"$prefix/wrong.rexx" <<REXX
+call RxFuncAdd 'KesLoadFuncs', 'KESTRANE', 'KESLOADFUNCS'
+call KesLoadFuncs
+signal on syntax
+call KesLoadJava '$prefix/nothing-here'
+syntax: exit 0
+REXX
+err=$(cd "$prefix" && env -u LD_LIBRARY_PATH -u CLASSPATH -u KESTRANE_HANDLER \
+      REGINA_ADDON_DIR="$prefix/lib/kestrane/$build" /usr/bin/regina "$prefix/wrong.rexx" 2>&1 >/dev/null)
+advice="KesLoadJava(): the VM's class path is '$prefix/nothing-here'; kestrane.jar is '$prefix/share/java/kestrane.jar'"
+if ! grep -qxF "$advice" <<<"$err"; then
+    echo "expected the line: $advice"; echo "got:"; echo "$err"; exit 1
+fi
