@@ -3,6 +3,7 @@
 #include "bridge/load_advice.h"
 #include "bridge/native_methods.h"
 #include "bridge/signals.h"
+#include "bridge/stem_natives.h"
 #include "rexxpkg/failures.h"
 
 #include <cstdio>
@@ -54,6 +55,8 @@ std::optional<Failure> load(const VmRequest& request, const char*& answer) {
     if (registerNativeMethods(env) == NativesBound::refused) {
         std::fputs(failure(texts.nativesNotBound, "com.ostvik.kes.engines.rexx.RexxAndJava").message.c_str(), stderr);
     }
+    // Without them only the stem commands fail, and say why.
+    registerStemNatives(env);
     // Whatever this throws stays pending; the next KES reports it.
     env->CallStaticVoidMethod(java4Rexx, create);
     env->DeleteLocalRef(java4Rexx);

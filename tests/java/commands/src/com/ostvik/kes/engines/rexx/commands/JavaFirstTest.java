@@ -137,4 +137,23 @@ class JavaFirstTest {
         assertTrue(text.contains("\"shown\""), text);
         assertTrue(!text.contains("hushed") && !text.contains("again"), text);
     }
+
+    @Test
+    void stemsReachTheRunningProgramAndNothingElse() throws Exception {
+        assertEquals("3 c|a b c", run("l = KES('new', 'java.util.ArrayList'); do w = 1 to 3;"
+                + " call KES 'invoke', l, 'add', word('c a b', w); end; n = KES('toStem', l, 'x.');"
+                + " call KES 'toStem', KES('fromStem', 'x.', 'java.util.TreeSet'), 'y.';"
+                + " return n x.1'|'y.1 y.2 y.3"));
+        String outside = Executors.newSingleThreadExecutor().submit(() -> {
+            try {
+                REXX.handler().handle(new String[] {"toStem", REXX.run("return KES('new', 'java.util.ArrayList')"),
+                        "x."});
+                return "no error";
+            } catch (KesException e) {
+                return e.getMessage();
+            }
+        }).get();
+        assertEquals("KES toStem: works only in a KES call of a running Rexx program", outside,
+                "a thread that ran Rexx before, but runs none now");
+    }
 }
