@@ -8,6 +8,7 @@
 #   KES_BENCH_RSS_CALLS=N         KES calls for the resident-set figure (10000000)
 #   KES_BENCH_CALLS=N             KES calls per timed loop (2000000)
 #   KES_BENCH_SECONDS=S           seconds per thread-count run (3)
+#   KES_BENCH_STEM=N              elements for the stem figures (100000)
 #   KES_BENCH_QUICK=1             small counts everywhere, for a look in seconds
 #   KES_BENCH_TABLE=FILE          only print the table of a former run's
 #                                 BUILD_DIR/bench/last-results.txt
@@ -30,8 +31,10 @@ seconds=${KES_BENCH_SECONDS:-3}
 runs=20000       # trivial-script runs per timing
 proc_runs=50     # regina processes
 reps=5           # the best of these counts, against others' noise
+stem_elements=${KES_BENCH_STEM:-100000}
 if [ "${KES_BENCH_QUICK:-0}" = 1 ]; then
     calls=200000 rss_calls=${KES_BENCH_RSS_CALLS:-1000000} seconds=1 runs=2000 proc_runs=10 reps=3
+    stem_elements=${KES_BENCH_STEM:-20000}
 fi
 kes_per_run=20   # KES calls in each threaded run of the loop script
 ncpu=$(nproc)
@@ -87,6 +90,9 @@ collect "${java[@]}" threads "$rexx/kes_run.rexx" "$kes_per_run" "$seconds" $thr
 step "threads, bare Regina and a no-op KES, for reference"
 # shellcheck disable=SC2086
 collect "$bench/kes_bench_rexx_host" threads "$rexx/kes_run.rexx" "$kes_per_run" "$seconds" $thread_counts
+
+step "stems: toStem and fromStem against element loops"
+collect env -u KESTRANE_HANDLER /usr/bin/regina "$rexx/stems.rexx" "$jar" "$stem_elements" "$reps"
 
 cp "$results" "$bench/last-results.txt"
 cp "$work/samples" "$bench/last-samples.txt"
@@ -151,6 +157,14 @@ END {
             }
         }
     }
+    per = sprintf("per element of %d", v["stems_n"])
+    row("toStem of an ArrayList of short strings", sprintf("%.0f ns", v["stems_tostem_ns"]),
+        sprintf("item loop %.0f ns", v["stems_item_loop_ns"]), sprintf("%.2fx", v["stems_tostem_ns"] / v["stems_item_loop_ns"]),
+        "<= 500 ns", verdict(v["stems_tostem_ns"] <= 500))
+    row("fromStem into an ArrayList", sprintf("%.0f ns", v["stems_fromstem_ns"]),
+        sprintf("add loop %.0f ns", v["stems_add_loop_ns"]), sprintf("%.2fx", v["stems_fromstem_ns"] / v["stems_add_loop_ns"]),
+        "<= 500 ns", verdict(v["stems_fromstem_ns"] <= 500))
+    row("  " per ", a plain stem copy", sprintf("%.0f ns", v["stems_stem_copy_ns"]), "", "", "", "")
     m = 0
     while ((getline line < samples) > 0) { split(line, s, " "); ss[++m] = s[3] }
     if (m > 0) {
