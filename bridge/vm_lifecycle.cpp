@@ -2,6 +2,7 @@
 
 #include "bridge/load_advice.h"
 #include "bridge/native_methods.h"
+#include "bridge/routine_natives.h"
 #include "bridge/signals.h"
 #include "bridge/stem_natives.h"
 #include "rexxpkg/failures.h"
@@ -55,8 +56,9 @@ std::optional<Failure> load(const VmRequest& request, const char*& answer) {
     if (registerNativeMethods(env) == NativesBound::refused) {
         std::fputs(failure(texts.nativesNotBound, "com.ostvik.kes.engines.rexx.RexxAndJava").message.c_str(), stderr);
     }
-    // Without them only the stem commands fail, and say why.
+    // Without them only the stem and proxy commands fail, and say why.
     registerStemNatives(env);
+    registerRoutineNatives(env);
     // Whatever this throws stays pending; the next KES reports it.
     env->CallStaticVoidMethod(java4Rexx, create);
     env->DeleteLocalRef(java4Rexx);

@@ -73,7 +73,8 @@ public class CommandSet implements KesHandler {
         IMPORT("import", 1, 1, "class | package.*", CommandSet::importName),
         DESCRIBE("describe", 0, 1, "[1 | 0]", CommandSet::describe, true),
         TOSTEM("toStem", 2, 3, "array | iterable | iterator | stream | map, stem [, valueStem]", CommandSet::toStem),
-        FROMSTEM("fromStem", 1, 2, "stem [, type]", CommandSet::fromStem);
+        FROMSTEM("fromStem", 1, 2, "stem [, type]", CommandSet::fromStem),
+        PROXY("proxy", 2, MANY, "interface [, interface]..., routine", CommandSet::proxy);
 
         final String word;
         final int min;
@@ -119,6 +120,7 @@ public class CommandSet implements KesHandler {
 
     private final Handles handles;
     private final Types types = new Types();
+    private final Routines routines = new Routines(this);
     private final ThreadLocal<Last> last = ThreadLocal.withInitial(Last::new);
 
     public CommandSet() {
@@ -140,6 +142,10 @@ public class CommandSet implements KesHandler {
 
     public Handles handles() {
         return handles;
+    }
+
+    Types types() {
+        return types;
     }
 
     /**
@@ -520,6 +526,16 @@ public class CommandSet implements KesHandler {
             throw new KesException(cmd, "cannot set items of " + Types.name(x.getClass()));
         }
         return "";
+    }
+
+    // --- callbacks
+
+    private String proxy(String cmd, String[] a, Last state) throws Exception {
+        List<Class<?>> interfaces = new ArrayList<>();
+        for (int i = 1; i < a.length - 1; i++) {
+            interfaces.add(classArg(cmd, a[i]));
+        }
+        return handles.register(routines.proxy(cmd, interfaces, a[a.length - 1]));
     }
 
     // --- stems

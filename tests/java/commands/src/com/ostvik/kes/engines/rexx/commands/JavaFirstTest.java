@@ -156,4 +156,28 @@ class JavaFirstTest {
         assertEquals("KES toStem: works only in a KES call of a running Rexx program", outside,
                 "a thread that ran Rexx before, but runs none now");
     }
+
+    @Test
+    @Timeout(60)
+    @SuppressWarnings("unchecked")
+    void aRexxProxyMadeInARunServesJavaOnAnyThread() throws Exception {
+        CommandSet commands = (CommandSet) REXX.handler();
+        String handle = run("return KES('proxy', 'java.util.Comparator',"
+                + " 'parse arg method, a, b; return length(a) - length(b)')");
+        java.util.Comparator<String> byLength = (java.util.Comparator<String>) commands.toJava(handle);
+        List<String> words = new ArrayList<>(List.of("ccc", "a", "bb", "dddd"));
+        words.sort(byLength);
+        assertEquals(List.of("a", "bb", "ccc", "dddd"), words, "called from Java, no Rexx running");
+        List<String> many = new ArrayList<>();
+        for (int i = 0; i < 2000; i++) {
+            many.add("x".repeat(i % 37));
+        }
+        List<String> sorted = many.parallelStream().sorted(byLength).collect(java.util.stream.Collectors.toList());
+        for (int i = 1; i < sorted.size(); i++) {
+            assertTrue(sorted.get(i - 1).length() <= sorted.get(i).length(), "out of order at " + i);
+        }
+        assertEquals("40 KES proxy: the routine has Rexx error 64: [Syntax error while parsing] 7",
+                run("signal on syntax; call KES 'proxy', 'java.lang.Runnable', 'if then';"
+                        + " syntax: return rc KES('exception', 'message') KES('static', 'Math', 'max', 3, 7)"));
+    }
 }
