@@ -44,13 +44,6 @@ final class Routines {
         return t;
     });
 
-    /** Threads for calls made while a Rexx program runs on the caller's thread; idle ones end. */
-    private static final ExecutorService NESTED = Executors.newCachedThreadPool(r -> {
-        Thread t = new Thread(r, "kes-callback");
-        t.setDaemon(true);
-        return t;
-    });
-
     private final CommandSet commands;
     private volatile Rexx rexx;
 
@@ -261,14 +254,9 @@ final class Routines {
             return converted;
         }
 
-        /** Runs the routine on a helper thread and waits for it, passing on what it throws. */
+        /** Runs the routine on the calling thread's helper and waits for it, passing on what it throws. */
         private String elsewhere(String[] rexxArgs) throws Throwable {
-            java.util.concurrent.Future<String> run = NESTED.submit(() -> rexx().run(source, rexxArgs));
-            try {
-                return run.get();
-            } catch (ExecutionException e) {
-                throw e.getCause();
-            }
+            return Stand.run(() -> rexx().run(source, rexxArgs));
         }
     }
 
