@@ -56,26 +56,30 @@ say 'two interfaces, one routine:' KES('invoke', both, 'call')
 pred = KES('proxy', 'java.util.function.IntPredicate', "return arg(2) // 2 = 0")
 say 'a boolean result:' KES('invoke', pred, 'test', 4) KES('invoke', pred, 'test', 5)
 
-/* Four tasks that each wait until all four run: they can only finish at once. */
+/* Four tasks that each wait until all four run: they can only all finish in time
+   when they run at once. */
 pool = KES('static', 'java.util.concurrent.Executors', 'newFixedThreadPool', 4)
 latch = KES('new', 'java.util.concurrent.CountDownLatch', 4)
-task = KES('proxy', 'java.util.concurrent.Callable',,
+together = KES('new', 'java.util.concurrent.atomic.AtomicInteger')
+names = KES('static', 'java.util.concurrent.ConcurrentHashMap', 'newKeySet')
+task = KES('proxy', 'Runnable',,
     "call KES 'invoke', '"latch"', 'countDown';",
     "seconds = KES('get', 'java.util.concurrent.TimeUnit', 'SECONDS');",
-    "return KES('invoke', '"latch"', 'await', 30, seconds)",
-    "KES('invoke', KES('static', 'java.lang.Thread', 'currentThread'), 'getName')")
+    "if KES('invoke', '"latch"', 'await', 30, seconds) then call KES 'invoke', '"together"', 'incrementAndGet';",
+    "call KES 'invoke', '"names"', 'add', KES('invoke', KES('static', 'Thread', 'currentThread'), 'getName')")
 do i = 1 to 4
-    future.i = KES('invoke', pool, 'submit(java.util.concurrent.Callable)', task)
+    future.i = KES('invoke', pool, 'submit(Runnable)', task)
 end
-names = KES('new', 'TreeSet')
-together = 0
 do i = 1 to 4
-    parse value KES('invoke', future.i, 'get') with done name
-    together = together + done
-    call KES 'invoke', names, 'add', name
+    call KES 'invoke', future.i, 'get'
 end
 call KES 'invoke', pool, 'shutdown'
-say 'an executor ran the Callable on' KES('length', names) 'threads,' together 'of them at once'
+say 'an executor ran the Runnable on' KES('length', names) 'threads,' KES('invoke', together, 'get') 'of them at once'
+made = KES('invoke', KES('proxy', 'java.util.function.Supplier', "return KES('new', 'TreeMap')"), 'get')
+say 'a routine run while this program waits sees its imports:' KES('invoke', KES('invoke', made, 'getClass'), 'getName')
+call KES 'static', 'Collections', 'sort', list, KES('proxy', 'Comparator',,
+    "signal on syntax; call KES 'new', 'NoSuchClass'; syntax: return 0")
+say '... and its describe setting: no stack trace printed for the failure in it'
 
 say '-- failures'
 call try "KES('static', 'Collections', 'sort', list, KES('proxy', 'Comparator', 'return 1 + ''x'''))"

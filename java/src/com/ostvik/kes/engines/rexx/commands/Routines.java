@@ -256,7 +256,15 @@ final class Routines {
 
         /** Runs the routine on the calling thread's helper and waits for it, passing on what it throws. */
         private String elsewhere(String[] rexxArgs) throws Throwable {
-            return Stand.run(() -> rexx().run(source, rexxArgs));
+            // The routine stands in for the waiting thread, so it names classes
+            // and reports failures as that thread would.
+            Object imports = commands.types().imports();
+            boolean printed = FailureReports.printed();
+            return Stand.run(() -> {
+                commands.types().share(imports);
+                FailureReports.print(printed);
+                return rexx().run(source, rexxArgs);
+            });
         }
     }
 

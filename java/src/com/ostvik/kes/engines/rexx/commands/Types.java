@@ -106,6 +106,20 @@ final class Types {
         return null;
     }
 
+    /** The calling thread's imports, for {@link #share}. */
+    Object imports() {
+        return imports.get();
+    }
+
+    /**
+     * Makes another thread's imports the calling thread's own, for a thread
+     * that works for it while it waits (a callback's helper), so that names
+     * resolve there as they would on the waiting thread.
+     */
+    void share(Object theirs) {
+        imports.set((Imports) theirs);
+    }
+
     /**
      * The classes a simple name could stand for on the calling thread, in
      * the order their packages were imported; two or more make the name
