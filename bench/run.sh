@@ -95,7 +95,7 @@ collect "$bench/kes_bench_rexx_host" threads "$rexx/kes_run.rexx" "$kes_per_run"
 
 step "stems: toStem and fromStem against element loops"
 collect env -u KESTRANE_HANDLER /usr/bin/regina "$rexx/stems.rexx" "$jar" "$stem_elements" "$reps"
-step "comparator: a Rexx one against Java's, sorting $sort_strings strings"
+step "comparator: a Rexx one against a Java one, sorting $sort_strings strings"
 collect env -u KESTRANE_HANDLER /usr/bin/regina "$rexx/comparator.rexx" "$jar:$classes" "$sort_strings" "$reps"
 
 cp "$results" "$bench/last-results.txt"
@@ -170,9 +170,9 @@ END {
         "<= 500 ns", verdict(v["stems_fromstem_ns"] <= 500))
     row("  " per ", a plain stem copy", sprintf("%.0f ns", v["stems_stem_copy_ns"]), "", "", "", "")
     row("Rexx Comparator, sort called from KES", sprintf("%.2f us", v["cmp_rexx_from_kes_ns"] / 1000),
-        sprintf("Java's %.0f ns", v["cmp_java_ns"]), sprintf("%.0fx", v["cmp_rexx_from_kes_ns"] / v["cmp_java_ns"]), "", "")
+        sprintf("Java %.0f ns", v["cmp_java_ns"]), sprintf("%.0fx", v["cmp_rexx_from_kes_ns"] / v["cmp_java_ns"]), "", "")
     row("  the same, sort on a Java thread", sprintf("%.2f us", v["cmp_rexx_own_thread_ns"] / 1000),
-        sprintf("Java's %.0f ns", v["cmp_java_ns"]), sprintf("%.0fx", v["cmp_rexx_own_thread_ns"] / v["cmp_java_ns"]), "", "")
+        sprintf("Java %.0f ns", v["cmp_java_ns"]), sprintf("%.0fx", v["cmp_rexx_own_thread_ns"] / v["cmp_java_ns"]), "", "")
     row(sprintf("  per comparison, %d of them for %d strings", v["cmp_count"], v["cmp_n"]), "", "", "", "", "")
     m = 0
     while ((getline line < samples) > 0) { split(line, s, " "); ss[++m] = s[3] }

@@ -26,7 +26,7 @@ import com.ostvik.kes.engines.rexx.KesHandler;
  * <p>Results: a String comes back as itself; numbers and chars as their
  * text; a boolean as 1 or 0, which is what Rexx tests; void and Java null as
  * the empty string (the {@code wasNull} command tells the two apart); every
- * other object as a new handle.
+ * other object as a handle, the same one while that handle is live.
  *
  * <p>Every failure throws, so that the Rexx call fails with error 40 and the
  * gateway prints what went wrong. The command set's own refusals are

@@ -1,0 +1,33 @@
+package com.ostvik.kes.engines.rexx.commands;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
+
+/**
+ * What the stem commands refuse before they reach any Rexx program, and
+ * that outside a running one they refuse with a message rather than a
+ * linkage error. What they do inside one is shown with the real
+ * interpreter, in tests/rexx/commands/stems.rexx.
+ */
+class StemsRefusalTest {
+    private final Kes kes = new Kes();
+
+    @ParameterizedTest(name = "[{0}]")
+    @CsvSource(delimiter = '|', value = {
+        "a b|'a b' is not a stem name",
+        "1x.|'1x.' is not a stem name",
+        ".|'.' is not a stem name",
+        "a.b.|'a.b.' is not a stem name",
+        "é.|'é.' is not a stem name",
+        "list.|works only in a KES call of a running Rexx program",
+        "List|works only in a KES call of a running Rexx program",
+        "_a!?@#$.|works only in a KES call of a running Rexx program",
+    })
+    void stemNames(String stem, String refusal) throws Exception {
+        String list = kes.call("new", "java.util.ArrayList");
+        assertEquals("KES toStem: " + refusal, kes.refusal("toStem", list, stem));
+        assertEquals("KES fromStem: " + refusal, kes.refusal("fromStem", stem));
+    }
+}
