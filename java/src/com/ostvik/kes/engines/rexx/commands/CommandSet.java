@@ -407,7 +407,8 @@ public class CommandSet implements KesHandler {
         }
         Class<?> type = text == null ? null : types.type(text);
         if (type == null || type == void.class) {
-            throw text == null ? new KesException(cmd, "no type " + NULL) : noClass(cmd, "no type " + Arg.quote(text), text);
+            throw text == null ? new KesException(cmd, "no type " + NULL)
+                    : noClass(cmd, "no type " + Arg.quote(text), text);
         }
         return type;
     }
@@ -618,7 +619,8 @@ public class CommandSet implements KesHandler {
     private static Collection<?> collection(String cmd, Class<?> type) throws Exception {
         Class<?> concrete = COLLECTIONS.getOrDefault(type, type);
         if (concrete.isInterface() || Modifier.isAbstract(concrete.getModifiers())) {
-            throw new KesException(cmd, "cannot make a " + Types.name(type) + "; name a class such as java.util.ArrayList");
+            throw new KesException(cmd, "cannot make a " + Types.name(type)
+                    + "; name a class such as java.util.ArrayList");
         }
         try {
             return (Collection<?>) concrete.getConstructor().newInstance();

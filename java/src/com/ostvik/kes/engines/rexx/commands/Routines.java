@@ -137,7 +137,12 @@ final class Routines {
 
     /** Tokenises on the tokeniser's thread; a syntax error refuses the proxy there. */
     private void tokenise(String cmd, String source) throws KesException {
-        Rexx runner = rexx();
+        Rexx runner;
+        try {
+            runner = rexx();
+        } catch (UnsatisfiedLinkError e) {
+            throw new KesException(cmd, "works only with the bridge's library loaded");
+        }
         String refused;
         try {
             refused = TOKENISER.submit(() -> {
@@ -145,7 +150,8 @@ final class Routines {
                 if (rc == 0) {
                     return null;
                 }
-                String text = rc < 0 && rc > -100 ? runner.run("return errortext(arg(1))", Integer.toString(-rc)) : null;
+                String text = rc < 0 && rc > -100
+                        ? runner.run("return errortext(arg(1))", Integer.toString(-rc)) : null;
                 return "the routine has Rexx error " + (rc < 0 ? -rc : rc) + (text == null ? "" : ": " + text);
             }).get();
         } catch (ExecutionException e) {

@@ -6,12 +6,13 @@ import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 
 /**
- * What the stem commands refuse before they reach any Rexx program, and
- * that outside a running one they refuse with a message rather than a
- * linkage error. What they do inside one is shown with the real
- * interpreter, in tests/rexx/commands/stems.rexx.
+ * What the stem and proxy commands refuse before they reach the bridge's
+ * library, and that without it (a Java program using the command set on
+ * its own) they refuse with a message rather than a linkage error. What
+ * they do with it is shown with the real interpreter, in
+ * tests/rexx/commands/stems.rexx and callbacks.rexx.
  */
-class StemsRefusalTest {
+class WithoutLibraryTest {
     private final Kes kes = new Kes();
 
     @ParameterizedTest(name = "[{0}]")
@@ -29,5 +30,15 @@ class StemsRefusalTest {
         String list = kes.call("new", "java.util.ArrayList");
         assertEquals("KES toStem: " + refusal, kes.refusal("toStem", list, stem));
         assertEquals("KES fromStem: " + refusal, kes.refusal("fromStem", stem));
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "java.util.ArrayList|return 0|java.util.ArrayList is not an interface",
+        "java.util.Comparator||no routine given",
+        "java.util.Comparator|return 0|works only with the bridge's library loaded",
+    })
+    void proxies(String type, String routine, String refusal) throws Exception {
+        assertEquals("KES proxy: " + refusal, kes.refusal("proxy", type, routine == null ? "" : routine));
     }
 }
