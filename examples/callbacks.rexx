@@ -12,7 +12,7 @@ call KES 'import', 'java.util.concurrent.*'
 fruit.0 = 6
 parse value 'pear Fig apple banana cherry Date' with fruit.1 fruit.2 fruit.3 fruit.4 fruit.5 fruit.6
 list = KES('fromStem', 'fruit.', 'ArrayList')  /* the whole stem in one call */
-say 'The list:                  ' KES('invoke', list, 'toString')
+say 'The list:                   ' KES('invoke', list, 'toString')
 
 /* The routine gets the method's name, then its arguments; what it returns becomes
    compare's int. It runs here, nested in this program, while Collections.sort runs. */
@@ -26,9 +26,9 @@ line = ''
 do i = 1 to n
     line = line sorted.i
 end
-say 'Sorted by a Rexx Comparator:' line
+say 'Sorted by a Rexx Comparator:' strip(line)
 call KES 'static', 'Collections', 'sort', list, KES('invoke', byLength, 'reversed')
-say 'Its reversed(), from Java: ' KES('invoke', list, 'toString')
+say 'Its reversed(), from Java:  ' KES('invoke', list, 'toString')
 
 /* On an executor's threads the routine runs with an interpreter of each thread's own;
    it sees handles, not this program's variables, so it gets them in its text. */
@@ -36,11 +36,11 @@ pool = KES('static', 'Executors', 'newFixedThreadPool', 3)
 task = KES('proxy', 'Callable', "return KES('invoke', '"list"', 'size') 'fruits, counted on'",
                                 "KES('invoke', KES('static', 'Thread', 'currentThread'), 'getName')")
 future = KES('invoke', pool, 'submit(java.util.concurrent.Callable)', task)
-say 'A Rexx Callable:           ' KES('invoke', future, 'get')
+say 'A Rexx Callable:            ' KES('invoke', future, 'get')
 call KES 'invoke', pool, 'shutdown'
 
 call KES 'describe', 0                         /* no stack trace for failures we expect */
 signal on syntax
 call KES 'static', 'Collections', 'sort', list, KES('proxy', 'Comparator', "return 'maybe'")
 syntax:
-say 'A routine answering no int:' KES('exception', 'message')
+say 'A routine answering no int: ' KES('exception', 'message')

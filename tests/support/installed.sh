@@ -31,3 +31,11 @@ advice="KesLoadJava(): the VM's class path is '$prefix/nothing-here'; kestrane.j
 if ! grep -qxF "$advice" <<<"$err"; then
     echo "expected the line: $advice"; echo "got:"; echo "$err"; exit 1
 fi
+# Without the jar the advice says so, naming the library it looked beside.
+rm "$prefix/share/java/kestrane.jar"
+err=$(cd "$prefix" && env -u LD_LIBRARY_PATH -u CLASSPATH -u KESTRANE_HANDLER \
+      REGINA_ADDON_DIR="$prefix/lib/kestrane/$build" /usr/bin/regina "$prefix/wrong.rexx" 2>&1 >/dev/null)
+advice="KesLoadJava(): the VM's class path is '$prefix/nothing-here'; no kestrane.jar was found near '$prefix/lib/kestrane/$build/libkestrane.so'"
+if ! grep -qxF "$advice" <<<"$err"; then
+    echo "expected the line: $advice"; echo "got:"; echo "$err"; exit 1
+fi
