@@ -176,6 +176,11 @@ class JavaFirstTest {
         for (int i = 1; i < sorted.size(); i++) {
             assertTrue(sorted.get(i - 1).length() <= sorted.get(i).length(), "out of order at " + i);
         }
+        assertEquals("[a, bb, ccc] Kestrane", run("parse arg c; l = KES('new', 'java.util.ArrayList');"
+                + " do w = 1 to 3; call KES 'invoke', l, 'add', word('ccc bb a', w); end;"
+                + " call KES 'static', 'java.util.Collections', 'sort', l, c;"
+                + " parse source . . name; return KES('invoke', l, 'toString') name", handle),
+                "called while this run waits in KES, which keeps its name");
         assertEquals("40 KES proxy: the routine has Rexx error 64: [Syntax error while parsing] 7",
                 run("signal on syntax; call KES 'proxy', 'java.lang.Runnable', 'if then';"
                         + " syntax: return rc KES('exception', 'message') KES('static', 'Math', 'max', 3, 7)"));
