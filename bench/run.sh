@@ -96,7 +96,10 @@ collect "$bench/kes_bench_rexx_host" threads "$rexx/kes_run.rexx" "$kes_per_run"
 step "stems: toStem and fromStem against element loops"
 collect env -u KESTRANE_HANDLER /usr/bin/regina "$rexx/stems.rexx" "$jar" "$stem_elements" "$reps"
 step "comparator: a Rexx one against a Java one, sorting $sort_strings strings"
-collect env -u KESTRANE_HANDLER /usr/bin/regina "$rexx/comparator.rexx" "$jar:$classes" "$sort_strings" "$reps"
+# A small heap, so that the resident set's growth shows what Regina keeps
+# of each run rather than the heap taking room it may.
+collect env -u KESTRANE_HANDLER JAVA_TOOL_OPTIONS=-Xmx64m \
+    /usr/bin/regina "$rexx/comparator.rexx" "$jar:$classes" "$sort_strings" "$reps"
 
 cp "$results" "$bench/last-results.txt"
 cp "$work/samples" "$bench/last-samples.txt"
@@ -174,6 +177,8 @@ END {
     row("  the same, sort on a Java thread", sprintf("%.2f us", v["cmp_rexx_own_thread_ns"] / 1000),
         sprintf("Java %.0f ns", v["cmp_java_ns"]), sprintf("%.0fx", v["cmp_rexx_own_thread_ns"] / v["cmp_java_ns"]), "", "")
     row(sprintf("  per comparison, %d of them for %d strings", v["cmp_count"], v["cmp_n"]), "", "", "", "", "")
+    row(sprintf("  RSS growth over %d more sorts from KES, -Xmx64m", v["cmp_rss_sorts"]), sprintf("%+d KiB", v["cmp_rss_growth_kib"]),
+        sprintf("%d runs", v["cmp_rss_sorts"] * v["cmp_count"]), "", "", "")
     m = 0
     while ((getline line < samples) > 0) { split(line, s, " "); ss[++m] = s[3] }
     if (m > 0) {

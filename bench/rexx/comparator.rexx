@@ -2,7 +2,9 @@
    same order (case-insensitive): nanoseconds per comparison, the best of reps.
    Sorted from a KES call (the routine then runs on a helper thread while this
    program waits) and on a Java thread that runs no Rexx (the routine runs on
-   it). Prints RESULT lines.
+   it). Then the resident set's growth over ten more sorts from KES, after the
+   first: Regina keeps memory of every run until its thread ends. Prints
+   RESULT lines.
    usage: regina comparator.rexx CLASSPATH N REPS */
 parse arg classpath n reps
 call RxFuncAdd 'KesLoadFuncs', 'KESTRANE', 'KESLOADFUNCS'
@@ -38,6 +40,15 @@ do r = 1 to reps
     call KES 'release', copy
     call note 'rexx_own_thread', KES('static', 'Sorts', 'sortOnOwnThread', list, rexx)
 end
+pid = KES('invoke', KES('static', 'java.lang.ProcessHandle', 'current'), 'pid')
+before = rss(pid)
+do r = 1 to 10
+    copy = KES('new', 'ArrayList', list)
+    call KES 'invoke', copy, 'sort', rexx
+    call KES 'release', copy
+end
+say 'RESULT cmp_rss_growth_kib' rss(pid) - before
+say 'RESULT cmp_rss_sorts 10'
 do k = 1 to words('java rexx_from_kes rexx_own_thread')
     w = word('java rexx_from_kes rexx_own_thread', k)
     say 'RESULT cmp_'w'_ns' format(best.w * 1e9 / count, , 1)
@@ -45,6 +56,11 @@ end
 say 'RESULT cmp_n' n
 say 'RESULT cmp_count' count
 exit 0
+
+rss: procedure
+    address system 'grep VmRSS /proc/'arg(1)'/status' with output stem o.
+    parse var o.1 . kib .
+    return kib
 
 note:
     parse arg what, seconds

@@ -14,11 +14,18 @@ import java.util.concurrent.locks.LockSupport;
  * So both sides wait spinning for a short while first, and park only when
  * nothing comes: during a sort they never park, and an idle stand costs
  * nothing. It ends when its owner has.
+ *
+ * <p>Regina keeps some memory of every run in the running thread's pools
+ * (about 150 bytes for a comparator's run) and gives it back only when the
+ * thread ends, so a stand retires after a number of runs and the next call
+ * starts a fresh one: a few hundred microseconds now and then, instead of
+ * memory that grows for as long as the program sorts.
  */
 final class Stand {
     /** How long either side spins before parking. */
     private static final long SPIN_NANOS = 50_000;
     private static final long IDLE_CHECK_NANOS = 1_000_000_000L;
+    private static final int RUNS_PER_THREAD = 10_000;
 
     private static final ThreadLocal<Stand> MINE = new ThreadLocal<>();
 
@@ -26,6 +33,8 @@ final class Stand {
     private final Thread thread;
     private volatile Callable<String> task;
     private volatile boolean done;
+    /** Set before the last run's done: the owner then makes a new stand. */
+    private volatile boolean retired;
     private String result;
     private Throwable failure;
 
@@ -39,7 +48,7 @@ final class Stand {
     /** Runs {@code work} on the calling thread's stand and answers its result, or throws what it threw. */
     static String run(Callable<String> work) throws Throwable {
         Stand stand = MINE.get();
-        if (stand == null || !stand.thread.isAlive()) {
+        if (stand == null || stand.retired || !stand.thread.isAlive()) {
             stand = new Stand(Thread.currentThread());
             MINE.set(stand);
         }
@@ -70,7 +79,7 @@ final class Stand {
 
     private void serve() {
         long idleSince = System.nanoTime();
-        while (true) {
+        for (int served = 0; served < RUNS_PER_THREAD; ) {
             Callable<String> work = task;
             if (work == null) {
                 long idle = System.nanoTime() - idleSince;
@@ -88,6 +97,9 @@ final class Stand {
                 result = work.call();
             } catch (Throwable t) {
                 failure = t;
+            }
+            if (++served == RUNS_PER_THREAD) {
+                retired = true;
             }
             // The volatile write publishes result and failure to the owner.
             done = true;
