@@ -8,6 +8,8 @@
 #   KES_BENCH_RSS_CALLS=N         KES calls for the resident-set figure (10000000)
 #   KES_BENCH_CALLS=N             KES calls per timed loop (2000000)
 #   KES_BENCH_SECONDS=S           seconds per thread-count run (3)
+#   KES_BENCH_STEM=N              elements for the stem figures (100000)
+#   KES_BENCH_SORT=N              strings sorted by the comparator figures (10000)
 #   KES_BENCH_QUICK=1             small counts everywhere, for a look in seconds
 #   KES_BENCH_TABLE=FILE          only print the table of a former run's
 #                                 BUILD_DIR/bench/last-results.txt
@@ -30,8 +32,11 @@ seconds=${KES_BENCH_SECONDS:-3}
 runs=20000       # trivial-script runs per timing
 proc_runs=50     # regina processes
 reps=5           # the best of these counts, against others' noise
+stem_elements=${KES_BENCH_STEM:-100000}
+sort_strings=${KES_BENCH_SORT:-10000}
 if [ "${KES_BENCH_QUICK:-0}" = 1 ]; then
     calls=200000 rss_calls=${KES_BENCH_RSS_CALLS:-1000000} seconds=1 runs=2000 proc_runs=10 reps=3
+    stem_elements=${KES_BENCH_STEM:-20000} sort_strings=${KES_BENCH_SORT:-2000}
 fi
 kes_per_run=20   # KES calls in each threaded run of the loop script
 ncpu=$(nproc)
@@ -87,6 +92,14 @@ collect "${java[@]}" threads "$rexx/kes_run.rexx" "$kes_per_run" "$seconds" $thr
 step "threads, bare Regina and a no-op KES, for reference"
 # shellcheck disable=SC2086
 collect "$bench/kes_bench_rexx_host" threads "$rexx/kes_run.rexx" "$kes_per_run" "$seconds" $thread_counts
+
+step "stems: toStem and fromStem against element loops"
+collect env -u KESTRANE_HANDLER /usr/bin/regina "$rexx/stems.rexx" "$jar" "$stem_elements" "$reps"
+step "comparator: a Rexx one against a Java one, sorting $sort_strings strings"
+# A small heap, so that the resident set's growth shows what Regina keeps
+# of each run rather than the heap taking room it may.
+collect env -u KESTRANE_HANDLER JAVA_TOOL_OPTIONS=-Xmx64m \
+    /usr/bin/regina "$rexx/comparator.rexx" "$jar:$classes" "$sort_strings" "$reps"
 
 cp "$results" "$bench/last-results.txt"
 cp "$work/samples" "$bench/last-samples.txt"
@@ -151,6 +164,21 @@ END {
             }
         }
     }
+    per = sprintf("per element of %d", v["stems_n"])
+    row("toStem of an ArrayList of short strings", sprintf("%.0f ns", v["stems_tostem_ns"]),
+        sprintf("item loop %.0f ns", v["stems_item_loop_ns"]), sprintf("%.2fx", v["stems_tostem_ns"] / v["stems_item_loop_ns"]),
+        "<= 500 ns", verdict(v["stems_tostem_ns"] <= 500))
+    row("fromStem into an ArrayList", sprintf("%.0f ns", v["stems_fromstem_ns"]),
+        sprintf("add loop %.0f ns", v["stems_add_loop_ns"]), sprintf("%.2fx", v["stems_fromstem_ns"] / v["stems_add_loop_ns"]),
+        "<= 500 ns", verdict(v["stems_fromstem_ns"] <= 500))
+    row("  " per ", a plain stem copy", sprintf("%.0f ns", v["stems_stem_copy_ns"]), "", "", "", "")
+    row("Rexx Comparator, sort called from KES", sprintf("%.2f us", v["cmp_rexx_from_kes_ns"] / 1000),
+        sprintf("Java %.0f ns", v["cmp_java_ns"]), sprintf("%.0fx", v["cmp_rexx_from_kes_ns"] / v["cmp_java_ns"]), "", "")
+    row("  the same, sort on a Java thread", sprintf("%.2f us", v["cmp_rexx_own_thread_ns"] / 1000),
+        sprintf("Java %.0f ns", v["cmp_java_ns"]), sprintf("%.0fx", v["cmp_rexx_own_thread_ns"] / v["cmp_java_ns"]), "", "")
+    row(sprintf("  per comparison, %d of them for %d strings", v["cmp_count"], v["cmp_n"]), "", "", "", "", "")
+    row(sprintf("  RSS growth over %d more sorts from KES, -Xmx64m", v["cmp_rss_sorts"]), sprintf("%+d KiB", v["cmp_rss_growth_kib"]),
+        sprintf("%d runs", v["cmp_rss_sorts"] * v["cmp_count"]), "", "", "")
     m = 0
     while ((getline line < samples) > 0) { split(line, s, " "); ss[++m] = s[3] }
     if (m > 0) {

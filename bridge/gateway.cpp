@@ -1,6 +1,7 @@
 #include "bridge/gateway.h"
 
 #include "bridge/bridge_state.h"
+#include "bridge/failure_report.h"
 #include "bridge/jni_support.h"
 #include "bridge/thread_context.h"
 #include "rexxpkg/failures.h"
@@ -85,7 +86,7 @@ APIRET callKes(ULONG argc, PRXSTRING argv, PRXSTRING result) {
         case CallOutcome::javaFailed:
             break;
     }
-    reportPendingException(env);
+    reportKesFailure(env);
     return fail(result, Failure{});
 }
 

@@ -7,7 +7,8 @@ namespace kes {
 
 // Packs the Rexx arguments into a String[], calls javaCallKES of the object
 // bound on this thread and settles the result: the returned string, or no
-// value. 40 when Java failed (the VM prints the exception) or nothing is
+// value. 40 when Java failed (the VM prints the exception, unless the
+// thread asked for quiet failures: failure_report.h) or nothing is
 // bound.
 APIRET callKes(ULONG argc, PRXSTRING argv, PRXSTRING result);
 

@@ -1,7 +1,10 @@
 #include "bridge/vm_lifecycle.h"
 
+#include "bridge/load_advice.h"
 #include "bridge/native_methods.h"
+#include "bridge/routine_natives.h"
 #include "bridge/signals.h"
+#include "bridge/stem_natives.h"
 #include "rexxpkg/failures.h"
 
 #include <cstdio>
@@ -12,7 +15,10 @@ namespace {
 constexpr const char* kInterfaceClass = "com/ostvik/kes/engines/rexx/Java4Rexx";
 }  // namespace
 
-Outcome loadJava(const VmRequest& request) {
+namespace {
+
+// KesLoadJava's work: the failure, or nullopt with the answer in `answer`.
+std::optional<Failure> load(const VmRequest& request, const char*& answer) {
     const LoadJavaFailures& texts = kLoadJavaFailures;
     BridgeState& state = bridgeState();
     if (state.active.inUse()) {
@@ -22,7 +28,8 @@ Outcome loadJava(const VmRequest& request) {
     // is not asked to bind again: it did when the VM was created.
     if (state.parked.jvm != nullptr) {
         restoreBridgeState();
-        return "1";
+        answer = "1";
+        return std::nullopt;
     }
     bindVmLibrary();
     saveReginaHandlers();
@@ -37,7 +44,9 @@ Outcome loadJava(const VmRequest& request) {
     // Both failed lookups leave the VM's exception pending; the next KES reports it.
     jclass java4Rexx = env->FindClass(kInterfaceClass);
     if (java4Rexx == nullptr) {
-        return failure(texts.noInterfaceClass, kInterfaceClass);
+        Failure f = failure(texts.noInterfaceClass, kInterfaceClass);
+        f.message += classPathAdvice(env);
+        return f;
     }
     jmethodID create = env->GetStaticMethodID(java4Rexx, "createInterface4Rexx", "()V");
     if (create == nullptr) {
@@ -47,10 +56,31 @@ Outcome loadJava(const VmRequest& request) {
     if (registerNativeMethods(env) == NativesBound::refused) {
         std::fputs(failure(texts.nativesNotBound, "com.ostvik.kes.engines.rexx.RexxAndJava").message.c_str(), stderr);
     }
+    // Without them only the stem and proxy commands fail, and say why.
+    registerStemNatives(env);
+    registerRoutineNatives(env);
     // Whatever this throws stays pending; the next KES reports it.
     env->CallStaticVoidMethod(java4Rexx, create);
     env->DeleteLocalRef(java4Rexx);
-    return "0";
+    answer = "0";
+    return std::nullopt;
+}
+
+}  // namespace
+
+Outcome loadJava(const VmRequest& request) {
+    const bool hadVm = processVm() != nullptr;
+    const char* answer = nullptr;
+    std::optional<Failure> refused = load(request, answer);
+    if (!refused) {
+        return answer;
+    }
+    // A program whose VM works may well call this twice; one whose VM could
+    // not be made usable is stuck, and should hear it.
+    if (hadVm && !bridgeState().active.bound()) {
+        refused->message += restartAdvice();
+    }
+    return *refused;
 }
 
 Outcome unloadJava() {

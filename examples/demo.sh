@@ -22,6 +22,9 @@ regina "$root/examples/files.rexx"
 banner "Collections and maps (examples/collections.rexx)"
 regina "$root/examples/collections.rexx"
 
+banner "Rexx routines as Java callbacks, stems and short names (examples/callbacks.rexx)"
+regina "$root/examples/callbacks.rexx"
+
 banner "A Java exception caught in Rexx (examples/exceptions.rexx; stack frames trimmed)"
 regina "$root/examples/exceptions.rexx" 2>&1 | grep -v "$(printf '^\tat ')"
 

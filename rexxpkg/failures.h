@@ -80,6 +80,13 @@ struct LoadJavaFailures {
     // The VM was created, but the Java half's natives could not be bound to
     // this library; the Java side then loads a library of its own.
     FailureText nativesNotBound{nullptr, "KesLoadJava(): can't bind the native methods of %s to this library\n"};
+    // Lines added after a failure's own message, which stays as it is.
+    FailureText classPathAdvice{nullptr, "KesLoadJava(): the VM's class path is '%s'; kestrane.jar is '%s'\n"};
+    FailureText noJarAdvice{nullptr,
+                            "KesLoadJava(): the VM's class path is '%s'; no kestrane.jar was found near '%s'\n"};
+    FailureText restartAdvice{nullptr,
+                              "KesLoadJava(): this process keeps the one Java VM it created, which cannot be "
+                              "loaded again; restart the process to load Java with another class path\n"};
 };
 inline constexpr LoadJavaFailures kLoadJavaFailures{};
 

@@ -36,3 +36,26 @@ out=$(cd "$prefix" && env -u LD_LIBRARY_PATH -u CLASSPATH -u JAVA_TOOL_OPTIONS -
 if [ "$out" != 7 ]; then
     echo "the installed jar alone: expected '7', got:"; echo "$out"; exit 1
 fi
+
+# A wrong class path: KesLoadJava's advice names the installed jar.
+cat >"$prefix/wrong.rexx" <<REXX
+call RxFuncAdd 'KesLoadFuncs', 'KESTRANE', 'KESLOADFUNCS'
+call KesLoadFuncs
+signal on syntax
+call KesLoadJava '$prefix/nothing-here'
+syntax: exit 0
+REXX
+err=$(cd "$prefix" && env -u LD_LIBRARY_PATH -u CLASSPATH -u KESTRANE_HANDLER \
+      REGINA_ADDON_DIR="$(dirname "$addon")" /usr/bin/regina "$prefix/wrong.rexx" 2>&1 >/dev/null)
+advice="KesLoadJava(): the VM's class path is '$prefix/nothing-here'; kestrane.jar is '$prefix/share/java/kestrane.jar'"
+if ! grep -qxF "$advice" <<<"$err"; then
+    echo "expected the line: $advice"; echo "got:"; echo "$err"; exit 1
+fi
+# Without the jar the advice says so, naming the library it looked beside.
+rm "$prefix/share/java/kestrane.jar"
+err=$(cd "$prefix" && env -u LD_LIBRARY_PATH -u CLASSPATH -u KESTRANE_HANDLER \
+      REGINA_ADDON_DIR="$(dirname "$addon")" /usr/bin/regina "$prefix/wrong.rexx" 2>&1 >/dev/null)
+advice="KesLoadJava(): the VM's class path is '$prefix/nothing-here'; no kestrane.jar was found near '$(dirname "$addon")/libkestrane.so'"
+if ! grep -qxF "$advice" <<<"$err"; then
+    echo "expected the line: $advice"; echo "got:"; echo "$err"; exit 1
+fi

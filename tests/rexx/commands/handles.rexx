@@ -1,5 +1,5 @@
-/* Handles: counted, released one by one or all at once, and refused once released,
-   even when newer handles exist. */
+/* Handles: counted, one per object, released one by one or all at once, and refused
+   once released, even when newer handles exist. */
 call RxFuncAdd 'KesLoadFuncs', 'KESTRANE', 'KESLOADFUNCS'
 call KesLoadFuncs
 jar = value('KES_JAR', , 'ENVIRONMENT')
@@ -11,10 +11,11 @@ say 'at start:' KES('handles')
 a = KES('new', 'java.lang.StringBuilder', 'a')
 b = KES('new', 'java.lang.StringBuilder', 'b')
 c = KES('invoke', a, 'append', '!')
-say 'three handles:' KES('handles') '(a and c are one object:' KES('invoke', c, 'toString')')'
+say 'two handles:' KES('handles') '(a and c are one object, one handle:' (c == a) KES('invoke', c, 'toString')')'
 say 'release a:' '['KES('release', a)']' KES('handles')
-say 'c still works:' KES('invoke', c, 'toString')
+call try "KES('invoke', c, 'toString')"
 call try "KES('invoke', a, 'toString')"
+c = KES('new', 'java.lang.StringBuilder', 'c')
 d = KES('new', 'java.lang.StringBuilder', 'd')
 say 'a newer handle is not the released one:' (d \== a)
 call try "KES('invoke', a, 'toString')"
@@ -25,6 +26,13 @@ do i = 1 to 100
     call KES 'new', 'java.lang.Object'
 end
 say 'after 100 more:' KES('handles')
+sb = KES('new', 'java.lang.StringBuilder')
+do i = 1 to 1000000
+    call KES 'invoke', sb, 'append', 'x'
+end
+say 'after 10**6 chained appends:' KES('handles') 'handles,' KES('invoke', sb, 'length') 'characters,',
+    'the same handle:' (KES('invoke', sb, 'append', 'y') == sb)
+call KES 'release', sb
 say 'releaseAll:' KES('releaseAll') KES('handles')
 call try "KES('invoke', d, 'toString')"
 call try "KES('length', 'kes:0')"

@@ -17,6 +17,6 @@ full:
 signal off syntax
 text = KES('exception')
 say 'stopped at the limit:' (pos('live handles, the most allowed (kestrane.maxHandles=', text) > 0)
-say 'the limit is near one handle per 256 bytes of heap:' (made > 200000 & made <= 262144)
+say 'the limit is near one handle per KiB of heap:' (made > 50000 & made <= 65536)
 say 'released them all:' (KES('releaseAll') = made)
 say 'and the VM goes on:' KES('static', 'java.lang.Math', 'max', 3, 7) KES('handles')

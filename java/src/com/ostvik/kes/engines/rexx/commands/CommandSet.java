@@ -10,10 +10,12 @@ import java.util.ArrayList;
 import java.util.Collection;
 import java.util.Collections;
 import java.util.HashMap;
+import java.util.Iterator;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
 import java.util.function.BiFunction;
+import java.util.stream.BaseStream;
 
 import com.ostvik.kes.engines.rexx.KesHandler;
 
@@ -24,7 +26,7 @@ import com.ostvik.kes.engines.rexx.KesHandler;
  * <p>Results: a String comes back as itself; numbers and chars as their
  * text; a boolean as 1 or 0, which is what Rexx tests; void and Java null as
  * the empty string (the {@code wasNull} command tells the two apart); every
- * other object as a new handle.
+ * other object as a handle, the same one while that handle is live.
  *
  * <p>Every failure throws, so that the Rexx call fails with error 40 and the
  * gateway prints what went wrong. The command set's own refusals are
@@ -67,7 +69,12 @@ public class CommandSet implements KesHandler {
         RELEASEALL("releaseAll", 0, 0, "", (set, cmd, a, last) -> Integer.toString(set.handles.releaseAll())),
         HANDLES("handles", 0, 0, "", (set, cmd, a, last) -> Integer.toString(set.handles.size())),
         WASNULL("wasNull", 0, 0, "", (set, cmd, a, last) -> last.wasNull ? "1" : "0", true),
-        EXCEPTION("exception", 0, 1, "[part]", CommandSet::exception, true);
+        EXCEPTION("exception", 0, 1, "[part]", CommandSet::exception, true),
+        IMPORT("import", 1, 1, "class | package.*", CommandSet::importName),
+        DESCRIBE("describe", 0, 1, "[1 | 0]", CommandSet::describe, true),
+        TOSTEM("toStem", 2, 3, "array | iterable | iterator | stream | map, stem [, valueStem]", CommandSet::toStem),
+        FROMSTEM("fromStem", 1, 2, "stem [, type]", CommandSet::fromStem),
+        PROXY("proxy", 2, MANY, "interface [, interface]..., routine", CommandSet::proxy);
 
         final String word;
         final int min;
@@ -113,6 +120,7 @@ public class CommandSet implements KesHandler {
 
     private final Handles handles;
     private final Types types = new Types();
+    private final Routines routines = new Routines(this);
     private final ThreadLocal<Last> last = ThreadLocal.withInitial(Last::new);
 
     public CommandSet() {
@@ -134,6 +142,10 @@ public class CommandSet implements KesHandler {
 
     public Handles handles() {
         return handles;
+    }
+
+    Types types() {
+        return types;
     }
 
     /**
@@ -363,9 +375,30 @@ public class CommandSet implements KesHandler {
         }
         Class<?> type = types.classNamed(text.trim());
         if (type == null) {
-            throw new KesException(cmd, "no class '" + Arg.cut(text) + "'");
+            throw noClass(cmd, "no class '" + Arg.cut(text) + "'", text);
         }
         return type;
+    }
+
+    /** The refusal of a class name that names none, or that the thread's imports make ambiguous. */
+    private KesException noClass(String cmd, String none, String text) {
+        List<Class<?>> candidates = types.candidates(text);
+        if (candidates.size() < 2) {
+            return new KesException(cmd, none);
+        }
+        List<String> names = new ArrayList<>();
+        for (Class<?> c : candidates) {
+            names.add(Types.name(c));
+        }
+        return new KesException(cmd, "ambiguous class name " + Arg.quote(text) + ": " + String.join(", ", names));
+    }
+
+    private String importName(String cmd, String[] a, Last state) throws KesException {
+        String refused = a[1] == null ? "no name given" : types.importName(a[1]);
+        if (refused != null) {
+            throw new KesException(cmd, refused);
+        }
+        return "";
     }
 
     private Class<?> typeArg(String cmd, String text) throws KesException {
@@ -374,7 +407,8 @@ public class CommandSet implements KesHandler {
         }
         Class<?> type = text == null ? null : types.type(text);
         if (type == null || type == void.class) {
-            throw new KesException(cmd, "no type " + (text == null ? NULL : Arg.quote(text)));
+            throw text == null ? new KesException(cmd, "no type " + NULL)
+                    : noClass(cmd, "no type " + Arg.quote(text), text);
         }
         return type;
     }
@@ -495,6 +529,108 @@ public class CommandSet implements KesHandler {
         return "";
     }
 
+    // --- callbacks
+
+    private String proxy(String cmd, String[] a, Last state) throws Exception {
+        List<Class<?>> interfaces = new ArrayList<>();
+        for (int i = 1; i < a.length - 1; i++) {
+            interfaces.add(classArg(cmd, a[i]));
+        }
+        return handles.register(routines.proxy(cmd, interfaces, a[a.length - 1]));
+    }
+
+    // --- stems
+
+    private String toStem(String cmd, String[] a, Last state) throws Exception {
+        Object source = container(cmd, a[1]);
+        String stem = Stems.name(cmd, a[2]);
+        String valueStem = a.length > 3 && a[3] != null ? Stems.name(cmd, a[3]) : null;
+        List<String> texts = new ArrayList<>();
+        if (source instanceof Map<?, ?> map) {
+            List<String> values = new ArrayList<>(map.size());
+            for (Map.Entry<?, ?> e : map.entrySet()) {
+                texts.add(text(e.getKey()));
+                values.add(text(e.getValue()));
+            }
+            if (valueStem != null) {
+                Stems.set(cmd, valueStem, values);
+            }
+        } else if (valueStem != null) {
+            throw new KesException(cmd, "a value stem is for a map, not " + Types.name(source.getClass()));
+        } else if (source.getClass().isArray()) {
+            int n = Array.getLength(source);
+            for (int i = 0; i < n; i++) {
+                texts.add(text(Array.get(source, i)));
+            }
+        } else {
+            Iterator<?> elements = source instanceof Iterable<?> i ? i.iterator()
+                    : source instanceof Iterator<?> i ? i
+                    : source instanceof BaseStream<?, ?> s ? s.iterator()
+                    : null;
+            if (elements == null) {
+                throw new KesException(cmd, "cannot make a stem of " + Types.name(source.getClass()));
+            }
+            while (elements.hasNext()) {
+                texts.add(text(elements.next()));
+            }
+        }
+        Stems.set(cmd, stem, texts);
+        return Integer.toString(texts.size());
+    }
+
+    private String fromStem(String cmd, String[] a, Last state) throws Exception {
+        String stem = Stems.name(cmd, a[1]);
+        Class<?> type = a.length > 2 && a[2] != null ? typeArg(cmd, a[2]) : String[].class;
+        Object made = Collection.class.isAssignableFrom(type) ? collection(cmd, type) : null;
+        if (made == null && !type.isArray()) {
+            // An element type stands for an array of it: 'int' for int[].
+            type = Array.newInstance(type, 0).getClass();
+        }
+        List<String> texts = Stems.get(cmd, stem);
+        if (made instanceof Collection<?> c) {
+            @SuppressWarnings("unchecked")
+            Collection<Object> elements = (Collection<Object>) c;
+            for (String t : texts) {
+                elements.add(Arg.of(t, handles, cmd).object);
+            }
+        } else {
+            Class<?> component = type.getComponentType();
+            made = Array.newInstance(component, texts.size());
+            for (int i = 0; i < texts.size(); i++) {
+                Arg value = Arg.of(texts.get(i), handles, cmd);
+                Object converted = Convert.to(value, component, types);
+                if (converted == Convert.NO) {
+                    throw new KesException(cmd, "cannot convert " + value.describe() + " (" + stem + (i + 1)
+                            + ") to " + Types.name(component));
+                }
+                Array.set(made, i, converted);
+            }
+        }
+        return handles.register(made);
+    }
+
+    /** The interfaces a stem can become, with the class that stands for each. */
+    private static final Map<Class<?>, Class<?>> COLLECTIONS = Map.of(
+            Collection.class, ArrayList.class, Iterable.class, ArrayList.class, List.class, ArrayList.class,
+            java.util.Set.class, java.util.LinkedHashSet.class, java.util.SortedSet.class, java.util.TreeSet.class,
+            java.util.NavigableSet.class, java.util.TreeSet.class, java.util.Queue.class, java.util.ArrayDeque.class,
+            java.util.Deque.class, java.util.ArrayDeque.class);
+
+    private static Collection<?> collection(String cmd, Class<?> type) throws Exception {
+        Class<?> concrete = COLLECTIONS.getOrDefault(type, type);
+        if (concrete.isInterface() || Modifier.isAbstract(concrete.getModifiers())) {
+            throw new KesException(cmd, "cannot make a " + Types.name(type)
+                    + "; name a class such as java.util.ArrayList");
+        }
+        try {
+            return (Collection<?>) concrete.getConstructor().newInstance();
+        } catch (NoSuchMethodException e) {
+            throw new KesException(cmd, Types.name(type) + " has no public constructor without arguments");
+        } catch (InvocationTargetException e) {
+            throw thrown(e.getCause());
+        }
+    }
+
     private int index(String cmd, String what, Arg arg) throws KesException {
         Object n = Convert.to(arg, int.class, types);
         if (n == Convert.NO) {
@@ -517,6 +653,19 @@ public class CommandSet implements KesHandler {
             handles.release(a[i]);
         }
         return "";
+    }
+
+    /** Answers whether this thread's failures are printed, and sets it when asked. */
+    private String describe(String cmd, String[] a, Last state) throws KesException {
+        String before = FailureReports.printed() ? "1" : "0";
+        if (a.length > 1) {
+            Object on = Convert.to(Arg.of(a[1], handles, cmd), boolean.class, types);
+            if (on == Convert.NO || on == null) {
+                throw new KesException(cmd, "takes 1 or 0, not " + Arg.of(a[1], handles, cmd).describe());
+            }
+            FailureReports.print((Boolean) on);
+        }
+        return before;
     }
 
     /** What {@code exception} answers of the thread's last failure, by the part's name. */
@@ -567,6 +716,14 @@ public class CommandSet implements KesHandler {
     private String result(Object value, Last state) {
         if (value == null) {
             state.wasNull = true;
+            return "";
+        }
+        return text(value);
+    }
+
+    /** A value as Rexx gets it, without the wasNull note: null is the empty string. */
+    private String text(Object value) {
+        if (value == null) {
             return "";
         }
         Class<?> type = value.getClass();

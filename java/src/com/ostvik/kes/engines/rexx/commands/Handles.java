@@ -11,6 +11,10 @@ import java.util.concurrent.atomic.AtomicLong;
  * released handle, or one issued by another registry, can never resolve to
  * some other object later.
  *
+ * <p>An object has at most one live handle here: registering it again
+ * answers the handle it has, so a chain of calls answering the same object
+ * adds nothing, and releasing that handle releases it for every holder.
+ *
  * <p>A table holds at most {@link #DEFAULT_LIMIT} live handles (the system
  * property {@code kestrane.maxHandles} sets another limit): a program that
  * never releases its handles fails with a message saying so while the VM
@@ -19,11 +23,31 @@ import java.util.concurrent.atomic.AtomicLong;
 public final class Handles {
     static final String PREFIX = "kes:";
     static final String LIMIT_PROPERTY = "kestrane.maxHandles";
-    /** One handle per 256 bytes of the largest heap, between 1,000 and 1,000,000, unless set. */
+    /** One handle per KiB of the largest heap, between 1,000 and 1,000,000, unless set: a handle and its object take some hundreds of bytes. */
     static final int DEFAULT_LIMIT = defaultLimit();
     private static final AtomicLong NEXT_ID = new AtomicLong();
 
     private final ConcurrentHashMap<Long, Object> objects = new ConcurrentHashMap<>();
+    /** The live handle of each object, by identity: equal objects are still different objects. */
+    private final ConcurrentHashMap<Identity, String> issued = new ConcurrentHashMap<>();
+
+    /** An object compared by identity, as a key. */
+    private record Identity(Object object, int hash) {
+        Identity(Object object) {
+            this(object, System.identityHashCode(object));
+        }
+
+        @Override
+        public boolean equals(Object other) {
+            return other instanceof Identity i && i.object == object;
+        }
+
+        @Override
+        public int hashCode() {
+            return hash;
+        }
+    }
+
     private final int limit;
 
     public Handles() {
@@ -40,7 +64,7 @@ public final class Handles {
     private static int defaultLimit() {
         String set = System.getProperty(LIMIT_PROPERTY);
         if (set == null) {
-            long perHeap = Runtime.getRuntime().maxMemory() / 256;
+            long perHeap = Runtime.getRuntime().maxMemory() / 1024;
             return (int) Math.max(1_000, Math.min(1_000_000, perHeap));
         }
         try {
@@ -56,22 +80,27 @@ public final class Handles {
     }
 
     /**
-     * A new handle for {@code object}; the same object registered twice gets two handles.
+     * The handle of {@code object}: the one it has while that is live, else a new one.
      *
-     * @throws IllegalStateException when the table holds its limit of live handles
+     * @throws IllegalStateException when a new one would pass the table's limit of live handles
      */
     public String register(Object object) {
         if (object == null) {
             throw new NullPointerException("object");
         }
-        if (objects.size() >= limit) {
-            throw new IllegalStateException("KES: " + objects.size() + " live handles, the most allowed ("
-                    + LIMIT_PROPERTY + "=" + limit + "); release those no longer needed with KES('release', "
-                    + "handle) or KES('releaseAll')");
-        }
-        long id = NEXT_ID.incrementAndGet();
-        objects.put(id, object);
-        return PREFIX + id + ':' + object.getClass().getTypeName();
+        // Issuing and releasing an object's handle happen under the object's
+        // entry in `issued`, so a handle answered here is never one that a
+        // release on another thread is just forgetting.
+        return issued.computeIfAbsent(new Identity(object), key -> {
+            if (objects.size() >= limit) {
+                throw new IllegalStateException("KES: " + objects.size() + " live handles, the most allowed ("
+                        + LIMIT_PROPERTY + "=" + limit + "); release those no longer needed with KES('release', "
+                        + "handle) or KES('releaseAll')");
+            }
+            long id = NEXT_ID.incrementAndGet();
+            objects.put(id, object);
+            return PREFIX + id + ':' + object.getClass().getTypeName();
+        });
     }
 
     /** Whether {@code text} has the form of a handle, issued or not. */
@@ -99,7 +128,7 @@ public final class Handles {
             return false;
         }
         Object object = objects.get(id);
-        return object != null && typeMatches(handle, object) && objects.remove(id, object);
+        return object != null && typeMatches(handle, object) && forget(id, object);
     }
 
     /**
@@ -109,7 +138,17 @@ public final class Handles {
     public int releaseAll() {
         int count = objects.size();
         objects.clear();
+        issued.clear();
         return count;
+    }
+
+    private boolean forget(long id, Object object) {
+        boolean[] removed = new boolean[1];
+        issued.computeIfPresent(new Identity(object), (key, handle) -> {
+            removed[0] = objects.remove(id, object);
+            return removed[0] ? null : handle;
+        });
+        return removed[0];
     }
 
     /** How many handles are live. */

@@ -1,7 +1,12 @@
 package com.ostvik.kes.engines.rexx.commands;
 
+import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.LinkedHashSet;
+import java.util.List;
 import java.util.Map;
 import java.util.Objects;
+import java.util.Set;
 import java.util.concurrent.ConcurrentHashMap;
 
 /**
@@ -24,6 +29,9 @@ final class Types {
     private record Key(ClassLoader loader, String name) {
     }
 
+    /** What the calling thread imported; names resolve differently on each thread. */
+    private final ThreadLocal<Imports> imports = ThreadLocal.withInitial(Imports::new);
+
     /** A class, array or primitive type by name, or null when there is none. */
     Class<?> type(String name) {
         String trimmed = name.trim();
@@ -39,11 +47,20 @@ final class Types {
         return classNamed(trimmed);
     }
 
-    /** A class or interface by name (no primitives), or null. */
+    /** A class or interface by name (no primitives), or null, also when the name is ambiguous. */
     Class<?> classNamed(String name) {
         if (name.isEmpty()) {
             return null;
         }
+        Imports mine = imports.get();
+        if (!mine.isEmpty()) {
+            return mine.resolve(name, this);
+        }
+        return plain(name);
+    }
+
+    /** A class by its name as written, or by a simple name in java.lang, with nothing imported. */
+    private Class<?> plain(String name) {
         ClassLoader loader = loader();
         Key key = new Key(loader, name);
         Class<?> cached = cache.get(key);
@@ -55,6 +72,132 @@ final class Types {
             cache.put(key, found);
         }
         return found;
+    }
+
+    /**
+     * Imports {@code name} for the calling thread: a class, which its simple
+     * name then stands for, or {@code package.*} (also {@code Outer.*} for
+     * nested classes), whose classes are then found by their simple names.
+     * Answers null, or why the import is refused.
+     */
+    String importName(String name) {
+        String n = name.trim();
+        boolean onDemand = n.endsWith(".*");
+        String target = onDemand ? n.substring(0, n.length() - 2) : n;
+        if (!QUALIFIED.matcher(target).matches()) {
+            return "'" + name + "' is not a class or package name";
+        }
+        Imports mine = imports.get();
+        if (onDemand) {
+            mine.packages.add(target);
+            mine.resolved.clear();
+            return null;
+        }
+        Class<?> type = plain(target);
+        if (type == null) {
+            return "no class '" + target + "'";
+        }
+        Class<?> before = mine.single.get(type.getSimpleName());
+        if (before != null && before != type) {
+            return name(type) + " clashes with " + name(before) + ", imported before";
+        }
+        mine.single.put(type.getSimpleName(), type);
+        mine.resolved.clear();
+        return null;
+    }
+
+    /** The calling thread's imports, for {@link #share}. */
+    Object imports() {
+        return imports.get();
+    }
+
+    /**
+     * Makes another thread's imports the calling thread's own, for a thread
+     * that works for it while it waits (a callback's helper), so that names
+     * resolve there as they would on the waiting thread.
+     */
+    void share(Object theirs) {
+        imports.set((Imports) theirs);
+    }
+
+    /**
+     * The classes a simple name could stand for on the calling thread, in
+     * the order their packages were imported; two or more make the name
+     * ambiguous, as Java's on-demand imports do.
+     */
+    List<Class<?>> candidates(String name) {
+        return imports.get().onDemand(name.trim(), this);
+    }
+
+    private static final java.util.regex.Pattern QUALIFIED =
+            java.util.regex.Pattern.compile("\\p{javaJavaIdentifierStart}\\p{javaJavaIdentifierPart}*"
+                    + "(\\.\\p{javaJavaIdentifierStart}\\p{javaJavaIdentifierPart}*)*");
+
+    /**
+     * One thread's imports, in Java's order of precedence: a class imported
+     * by name shadows everything; a name as written (a class in the default
+     * package) comes next; then the packages imported on demand, java.lang
+     * among them, of which exactly one may have the name. A dotted name
+     * whose first part is found this way reaches a nested class:
+     * {@code Map.Entry} after {@code java.util.*}.
+     */
+    private static final class Imports {
+        private static final Object MISSING = new Object();
+
+        final Map<String, Class<?>> single = new HashMap<>();
+        final Set<String> packages = new LinkedHashSet<>();
+        /** Names resolved since the imports last changed: a Class, or MISSING for none or ambiguous. */
+        final Map<String, Object> resolved = new HashMap<>();
+
+        boolean isEmpty() {
+            return single.isEmpty() && packages.isEmpty();
+        }
+
+        Class<?> resolve(String name, Types types) {
+            Object known = resolved.get(name);
+            if (known == null) {
+                Class<?> found = find(name, types);
+                known = found == null ? MISSING : found;
+                resolved.put(name, known);
+            }
+            return known == MISSING ? null : (Class<?>) known;
+        }
+
+        private Class<?> find(String name, Types types) {
+            int dot = name.indexOf('.');
+            String first = dot < 0 ? name : name.substring(0, dot);
+            Class<?> outer = single.get(first);
+            if (outer == null) {
+                Class<?> asWritten = dot < 0 ? load(name, loader()) : types.plain(name);
+                if (asWritten != null) {
+                    return asWritten;
+                }
+                List<Class<?>> found = onDemand(first, types);
+                if (found.size() != 1) {
+                    return null;
+                }
+                outer = found.get(0);
+            }
+            return dot < 0 ? outer : load(outer.getName() + '$' + name.substring(dot + 1).replace('.', '$'), loader());
+        }
+
+        List<Class<?>> onDemand(String simple, Types types) {
+            List<Class<?>> found = new ArrayList<>();
+            if (simple.indexOf('.') >= 0) {
+                return found;
+            }
+            Class<?> lang = load("java.lang." + simple, loader());
+            if (lang != null) {
+                found.add(lang);
+            }
+            for (String p : packages) {
+                Class<?> c = search(p + "." + simple, loader());
+                if (c != null && !found.contains(c)) {
+                    found.add(c);
+                }
+            }
+            return found;
+        }
     }
 
     private static Class<?> search(String name, ClassLoader loader) {

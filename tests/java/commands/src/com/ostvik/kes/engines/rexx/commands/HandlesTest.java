@@ -1,6 +1,7 @@
 package com.ostvik.kes.engines.rexx.commands;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertSame;
 import static org.junit.jupiter.api.Assertions.assertTrue;
@@ -67,13 +68,35 @@ class HandlesTest {
     }
 
     @Test
-    void theSameObjectTwiceGetsTwoHandlesEachReleasedOnItsOwn() throws Exception {
+    void anObjectHasOneHandleWhileItIsLiveAndOneReleaseEndsItForEveryHolder() throws Exception {
         String list = kes.call("new", "java.util.ArrayList");
         String again = kes.call("invoke", kes.call("static", "java.util.Collections", "singletonList", list), "get", "0");
-        assertTrue(!again.equals(list));
-        assertSame(kes.object(list), kes.object(again));
-        kes.call("release", list);
-        assertEquals("0", kes.call("invoke", again, "size"));
+        assertEquals(list, again);
+        String equalButOther = kes.call("new", "java.util.ArrayList");
+        assertEquals("1", kes.call("invoke", list, "equals", equalButOther));
+        assertNotEquals(list, equalButOther, "objects are told apart by identity, not by equals");
+        kes.call("release", again);
+        assertTrue(kes.refusal("invoke", list, "size").contains("unknown or released handle"));
+        String afterRelease = kes.call("invoke", kes.call("static", "java.util.Collections", "singletonList",
+                equalButOther), "get", "0");
+        assertEquals(equalButOther, afterRelease);
+        Object original = kes.object(equalButOther);
+        kes.call("release", equalButOther);
+        String fresh = kes.toRexx(original);
+        assertNotEquals(equalButOther, fresh, "a released handle is never answered again, even for its object");
+        assertSame(original, kes.object(fresh));
+    }
+
+    @Test
+    void aChainOfCallsAnsweringTheSameObjectAddsNoHandle() throws Exception {
+        String sb = kes.call("new", "java.lang.StringBuilder");
+        for (int i = 0; i < 100_000; i++) {
+            if (!kes.call("invoke", sb, "append", "x").equals(sb)) {
+                throw new AssertionError("append answered another handle at " + i);
+            }
+        }
+        assertEquals("1", kes.call("handles"));
+        assertEquals("100000", kes.call("invoke", sb, "length"));
     }
 
     @Test
@@ -121,8 +144,10 @@ class HandlesTest {
                     List<String> kept = new ArrayList<>();
                     for (int i = 0; i < rounds; i++) {
                         String sb = kes.call("new", "java.lang.StringBuilder", name);
-                        // append answers its StringBuilder again, as a handle of its own.
-                        kes.call("release", kes.call("invoke", sb, "append", Integer.toString(i)));
+                        // append answers its StringBuilder again, and so the handle it has.
+                        if (!kes.call("invoke", sb, "append", Integer.toString(i)).equals(sb)) {
+                            throw new AssertionError("one object, two handles");
+                        }
                         if (!kes.call("invoke", sb, "toString").equals(name + i)) {
                             throw new AssertionError("a handle reached another thread's object");
                         }

@@ -84,7 +84,7 @@ class JavaFirstTest {
                 results.add(pool.submit(() -> run(
                         "parse arg map, name; do i = 1 to 200;"
                                 + " sb = KES('new', 'java.lang.StringBuilder', name);"
-                                + " call KES 'release', KES('invoke', sb, 'append', i);"
+                                + " if KES('invoke', sb, 'append', i) \\== sb then return 'two handles at' i;"
                                 + " if KES('invoke', sb, 'toString') \\== name || i then return 'mixed up at' i;"
                                 + " call KES 'setItem', map, name, i; call KES 'release', sb; end;"
                                 + " return KES('item', map, name)", shared, name)));
@@ -110,5 +110,79 @@ class JavaFirstTest {
         });
         assertEquals("2024-02-29 60", custom.run("d = KES('today'); return KES('invoke', d, 'toString')"
                 + " KES('invoke', d, 'getDayOfYear')"));
+    }
+
+    @Test
+    @Timeout(60)
+    void describeQuietsTheFailuresOfItsOwnThreadOnly() throws Exception {
+        String failing = "parse arg off, what; if off then call KES 'describe', 0; signal on syntax;"
+                + " call KES 'static', 'Integer', 'parseInt', what; return 'no';"
+                + " syntax: return KES('exception', 'message')";
+        java.io.PrintStream saved = System.err;
+        java.io.ByteArrayOutputStream printed = new java.io.ByteArrayOutputStream();
+        ExecutorService quiet = Executors.newSingleThreadExecutor();
+        ExecutorService loud = Executors.newSingleThreadExecutor();
+        System.setErr(new java.io.PrintStream(printed, true, "UTF-8"));
+        try {
+            assertEquals("For input string: \"hushed\"", quiet.submit(() -> run(failing, "1", "hushed")).get());
+            assertEquals("For input string: \"shown\"", loud.submit(() -> run(failing, "0", "shown")).get());
+            assertEquals("For input string: \"again\"", quiet.submit(() -> run(failing, "0", "again")).get(),
+                    "the setting outlives the run, on its thread");
+        } finally {
+            System.setErr(saved);
+            quiet.shutdown();
+            loud.shutdown();
+        }
+        String text = printed.toString("UTF-8");
+        assertTrue(text.contains("\"shown\""), text);
+        assertTrue(!text.contains("hushed") && !text.contains("again"), text);
+    }
+
+    @Test
+    void stemsReachTheRunningProgramAndNothingElse() throws Exception {
+        assertEquals("3 c|a b c", run("l = KES('new', 'java.util.ArrayList'); do w = 1 to 3;"
+                + " call KES 'invoke', l, 'add', word('c a b', w); end; n = KES('toStem', l, 'x.');"
+                + " call KES 'toStem', KES('fromStem', 'x.', 'java.util.TreeSet'), 'y.';"
+                + " return n x.1'|'y.1 y.2 y.3"));
+        String outside = Executors.newSingleThreadExecutor().submit(() -> {
+            try {
+                REXX.handler().handle(new String[] {"toStem", REXX.run("return KES('new', 'java.util.ArrayList')"),
+                        "x."});
+                return "no error";
+            } catch (KesException e) {
+                return e.getMessage();
+            }
+        }).get();
+        assertEquals("KES toStem: works only in a KES call of a running Rexx program", outside,
+                "a thread that ran Rexx before, but runs none now");
+    }
+
+    @Test
+    @Timeout(60)
+    @SuppressWarnings("unchecked")
+    void aRexxProxyMadeInARunServesJavaOnAnyThread() throws Exception {
+        CommandSet commands = (CommandSet) REXX.handler();
+        String handle = run("return KES('proxy', 'java.util.Comparator',"
+                + " 'parse arg method, a, b; return length(a) - length(b)')");
+        java.util.Comparator<String> byLength = (java.util.Comparator<String>) commands.toJava(handle);
+        List<String> words = new ArrayList<>(List.of("ccc", "a", "bb", "dddd"));
+        words.sort(byLength);
+        assertEquals(List.of("a", "bb", "ccc", "dddd"), words, "called from Java, no Rexx running");
+        List<String> many = new ArrayList<>();
+        for (int i = 0; i < 2000; i++) {
+            many.add("x".repeat(i % 37));
+        }
+        List<String> sorted = many.parallelStream().sorted(byLength).collect(java.util.stream.Collectors.toList());
+        for (int i = 1; i < sorted.size(); i++) {
+            assertTrue(sorted.get(i - 1).length() <= sorted.get(i).length(), "out of order at " + i);
+        }
+        assertEquals("[a, bb, ccc] Kestrane", run("parse arg c; l = KES('new', 'java.util.ArrayList');"
+                + " do w = 1 to 3; call KES 'invoke', l, 'add', word('ccc bb a', w); end;"
+                + " call KES 'static', 'java.util.Collections', 'sort', l, c;"
+                + " parse source . . name; return KES('invoke', l, 'toString') name", handle),
+                "called while this run waits in KES, which keeps its name");
+        assertEquals("40 KES proxy: the routine has Rexx error 64: [Syntax error while parsing] 7",
+                run("signal on syntax; call KES 'proxy', 'java.lang.Runnable', 'if then';"
+                        + " syntax: return rc KES('exception', 'message') KES('static', 'Math', 'max', 3, 7)"));
     }
 }

@@ -32,6 +32,10 @@ final class Kes {
         return assertThrows(KesException.class, () -> set.handle(args)).getMessage();
     }
 
+    String toRexx(Object value) {
+        return set.toRexx(value);
+    }
+
     Object object(String handle) throws KesException {
         return set.toJava(handle);
     }

@@ -1,0 +1,101 @@
+#include "bridge/routine_natives.h"
+
+#include "bridge/image_cache.h"
+#include "bridge/jni_support.h"
+#include "bridge/signals.h"
+#include "rexxpkg/saa.h"
+
+#include <string>
+
+extern "C" {
+
+// Tokenises `source` on the calling thread, which must run no Rexx program,
+// and keeps the image for the runs of the same source. Answers 0, or the
+// interpreter's return code: a negative Rexx error number for a syntax
+// error, whose message the interpreter has printed.
+JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_commands_Routines_jniTokenise(JNIEnv* env, jclass,
+                                                                                     jstring source) {
+    return kes::guardedJniEntry(env, "jniTokenise", jint{0}, [&]() -> jint {
+        std::string text;
+        std::size_t length = 0;
+        auto place = [&text](std::size_t n) {
+            text.resize(n + 1);
+            return &text[0];
+        };
+        if (!kes::javaStringInto(env, source, place, length)) {
+            return 0;
+        }
+        text.resize(length);
+        if (kes::findImage(text.data(), text.size())) {
+            return 0;
+        }
+        kes::RexxMemory copy(text.size() + 1);
+        if (!copy) {
+            kes::throwJava(env, "java/lang/OutOfMemoryError", "jniTokenise(): the interpreter has no memory");
+            return 0;
+        }
+        text.copy(copy.get(), text.size());
+        copy.get()[text.size()] = '\0';
+        // The interpreter's own request for the image alone: nothing runs.
+        char flag[] = "//T";
+        RXSTRING argument{3, flag};
+        RXSTRING instore[2] = {{static_cast<ULONG>(text.size()), copy.get()}, {0, nullptr}};
+        RXSTRING result{0, nullptr};
+        SHORT returnCode = 0;
+        APIRET rc;
+        {
+            kes::ReginaRunFromJava reginaRun;
+            rc = RexxStart(1, &argument, "Kestrane", instore, nullptr, RXCOMMAND, nullptr, &returnCode, &result);
+        }
+        kes::RexxMemory resultBlock = kes::RexxMemory::adopt(result.strptr);
+        kes::RexxMemory image = kes::RexxMemory::adopt(instore[1].strptr);
+        if (rc == 0 && image) {
+            kes::keepImage(text.data(), text.size(), image.get(), instore[1].strlength);
+        }
+        return static_cast<jint>(static_cast<LONG>(rc));
+    });
+}
+
+// Whether a Rexx program is running on the calling thread: the variable
+// pool is there only then. Asks for a name no program can have, so it
+// reads and changes nothing.
+JNIEXPORT jboolean JNICALL Java_com_ostvik_kes_engines_rexx_commands_Routines_jniRexxRunning(JNIEnv* env, jclass) {
+    return kes::guardedJniEntry(env, "jniRexxRunning", jboolean{JNI_FALSE}, [] {
+        kes::enterReginaFromJava();
+        char name[] = "";
+        char value[16];
+        SHVBLOCK probe{};
+        probe.shvcode = RXSHV_FETCH;
+        probe.shvname = {0, name};
+        probe.shvvalue = {sizeof value, value};
+        probe.shvvaluelen = sizeof value;
+        return RexxVariablePool(&probe) < RXSHV_NOAVL ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE};
+    });
+}
+
+}  // extern "C"
+
+namespace kes {
+
+bool registerRoutineNatives(JNIEnv* env) {
+    const JNINativeMethod methods[] = {
+        {const_cast<char*>("jniTokenise"), const_cast<char*>("(Ljava/lang/String;)I"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_commands_Routines_jniTokenise)},
+        {const_cast<char*>("jniRexxRunning"), const_cast<char*>("()Z"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_commands_Routines_jniRexxRunning)},
+    };
+    jclass cls = env->FindClass("com/ostvik/kes/engines/rexx/commands/Routines");
+    if (cls == nullptr) {
+        env->ExceptionClear();
+        return false;
+    }
+    const bool registered =
+        env->RegisterNatives(cls, methods, static_cast<jint>(sizeof methods / sizeof methods[0])) == 0;
+    if (!registered) {
+        env->ExceptionClear();
+    }
+    env->DeleteLocalRef(cls);
+    return registered;
+}
+
+}  // namespace kes

@@ -1,0 +1,21 @@
+// Tokenising the Rexx routines behind the command set's proxies, so that
+// their runs never parse: the native of the Java class
+// com.ostvik.kes.engines.rexx.commands.Routines.
+//
+// A run started inside a running Rexx program (a proxy called during a KES
+// call on the same thread) that meets a syntax error while parsing makes
+// Regina jump straight back into the outer program, past every C and Java
+// frame between, and leaves the VM corrupted. A source tokenised on a
+// thread of its own first either fails there, cleanly, or runs from its
+// image afterwards, which needs no parsing.
+#pragma once
+
+#include <jni.h>
+
+namespace kes {
+
+// Binds the native for a VM created from Rexx; false when the class or
+// the binding is missing.
+bool registerRoutineNatives(JNIEnv* env);
+
+}  // namespace kes
