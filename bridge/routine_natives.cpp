@@ -3,16 +3,17 @@
 #include "bridge/image_cache.h"
 #include "bridge/jni_support.h"
 #include "bridge/signals.h"
+#include "bridge/tokeniser.h"
 #include "rexxpkg/saa.h"
 
 #include <string>
 
 extern "C" {
 
-// Tokenises `source` on the calling thread, which must run no Rexx program,
-// and keeps the image for the runs of the same source. Answers 0, or the
-// interpreter's return code: a negative Rexx error number for a syntax
-// error, whose message the interpreter has printed.
+// Tokenises `source` on the bridge's parsing thread, so that any thread
+// may ask, and keeps the image for the runs of the same source. Answers 0,
+// or the interpreter's return code: a negative Rexx error number for a
+// syntax error, whose message the interpreter has printed.
 JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_commands_Routines_jniTokenise(JNIEnv* env, jclass,
                                                                                      jstring source) {
     return kes::guardedJniEntry(env, "jniTokenise", jint{0}, [&]() -> jint {
@@ -29,30 +30,15 @@ JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_commands_Routines_jniTok
         if (kes::findImage(text.data(), text.size())) {
             return 0;
         }
-        kes::RexxMemory copy(text.size() + 1);
-        if (!copy) {
-            kes::throwJava(env, "java/lang/OutOfMemoryError", "jniTokenise(): the interpreter has no memory");
+        const std::optional<kes::Tokenised> tokenised = kes::tokeniseElsewhere(text, "Kestrane");
+        if (!tokenised) {
+            kes::throwJava(env, "java/lang/OutOfMemoryError", "jniTokenise(): no thread could be started to parse the source");
             return 0;
         }
-        text.copy(copy.get(), text.size());
-        copy.get()[text.size()] = '\0';
-        // The interpreter's own request for the image alone: nothing runs.
-        char flag[] = "//T";
-        RXSTRING argument{3, flag};
-        RXSTRING instore[2] = {{static_cast<ULONG>(text.size()), copy.get()}, {0, nullptr}};
-        RXSTRING result{0, nullptr};
-        SHORT returnCode = 0;
-        APIRET rc;
-        {
-            kes::ReginaRunFromJava reginaRun;
-            rc = RexxStart(1, &argument, "Kestrane", instore, nullptr, RXCOMMAND, nullptr, &returnCode, &result);
+        if (tokenised->rc == 0) {
+            kes::keepImage(text.data(), text.size(), tokenised->image.data(), tokenised->image.size());
         }
-        kes::RexxMemory resultBlock = kes::RexxMemory::adopt(result.strptr);
-        kes::RexxMemory image = kes::RexxMemory::adopt(instore[1].strptr);
-        if (rc == 0 && image) {
-            kes::keepImage(text.data(), text.size(), image.get(), instore[1].strlength);
-        }
-        return static_cast<jint>(static_cast<LONG>(rc));
+        return static_cast<jint>(tokenised->rc);
     });
 }
 
