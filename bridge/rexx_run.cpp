@@ -4,6 +4,7 @@
 #include "bridge/image_cache.h"
 #include "bridge/jni_support.h"
 #include "bridge/signals.h"
+#include "bridge/start_environment.h"
 #include "rexxpkg/saa.h"
 
 #include <atomic>
@@ -173,6 +174,19 @@ std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
     if (!prepareRun(env, request.source, request.args, in)) {
         return std::nullopt;
     }
+    const RunSettings defaults;
+    const RunSettings& settings = request.settings != nullptr ? *request.settings : defaults;
+    {
+        std::size_t length = 0;
+        RexxMemory started = startingIn(settings.environment != nullptr ? settings.environment : kDefaultEnvironment,
+                                        in.source.get(), in.sourceLength, length);
+        if (!started) {
+            throwJava(env, "java/lang/OutOfMemoryError", "jniRexxStart(): the interpreter has no memory for a copy");
+            return std::nullopt;
+        }
+        in.source = std::move(started);
+        in.sourceLength = static_cast<ULONG>(length);
+    }
     jmethodID callMethod = findCallMethod(env, request.self, "jniRexxStart");
     if (callMethod == nullptr) {
         return std::nullopt;
@@ -191,8 +205,9 @@ std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
     {
         ReginaRunFromJava reginaRun;
         RunBinding binding(env, request.self, callMethod);
-        out.rc = static_cast<long>(RexxStart(static_cast<LONG>(in.count), in.count > 0 ? in.args() : nullptr, "Kestrane", instore,
-                                             nullptr, RXSUBROUTINE, nullptr, &returnCode, &result));
+        out.rc = static_cast<long>(RexxStart(static_cast<LONG>(in.count), in.count > 0 ? in.args() : nullptr,
+                                             settings.programName, instore, nullptr, RXSUBROUTINE,
+                                             settings.exits, &returnCode, &result));
     }
     if (!cached) {
         RexxMemory image = RexxMemory::adopt(instore[1].strptr);
