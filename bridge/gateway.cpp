@@ -2,6 +2,7 @@
 
 #include "bridge/bridge_state.h"
 #include "bridge/jni_support.h"
+#include "bridge/run_control.h"
 #include "rexxpkg/failures.h"
 
 #include <climits>
@@ -82,7 +83,10 @@ APIRET callKes(ULONG argc, PRXSTRING argv, PRXSTRING result) {
         case CallOutcome::javaFailed:
             break;
     }
-    reportPendingException(env);
+    // A run of the Java API hands the exception to its caller as the cause.
+    if (!keepAsRunCause(env)) {
+        reportPendingException(env);
+    }
     return fail(result, Failure{});
 }
 

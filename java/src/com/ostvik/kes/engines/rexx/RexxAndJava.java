@@ -64,6 +64,16 @@ public class RexxAndJava {
      */
     native String jniRexxRun(String source, String[] args, int[] status);
 
+    /**
+     * Runs as {@link #jniRexxRun} does, under {@code control}: its streams,
+     * name and environment, its halting, and its failure's details, which
+     * the native layer hands to {@code control} before returning.
+     */
+    native String jniRunControlled(String source, String[] args, RunControl control, int[] status);
+
+    /** Asks the run of {@code runId} to halt; false when no such run is under way. */
+    native boolean jniHalt(long runId);
+
     private static final Object LIBRARY_LOCK = new Object();
     private static boolean libraryBound;
 

@@ -1,0 +1,444 @@
+#include "bridge/run_control.h"
+
+#include "bridge/jni_support.h"
+#include "bridge/rexx_run.h"
+#include "bridge/signals.h"
+#include "bridge/start_environment.h"
+#include "bridge/thread_context.h"
+#include "rexxpkg/registration.h"
+#include "rexxpkg/saa.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kes {
+
+namespace {
+
+// --- The Java side: RunControl's fields and methods -------------------------
+
+// Which streams a run has a Java destination or source for (RunControl.streams).
+enum Stream : jint { kOutput = 1, kErrors = 2, kInput = 4 };
+
+struct RunControlClass {
+    jclass cls = nullptr;  // a global reference
+    jfieldID name, environment, streams, id, haltRequested;
+    jmethodID say, trace, pull, ended;
+};
+
+std::once_flag controlClassOnce;
+RunControlClass controlClass;
+
+const RunControlClass* runControlClass(JNIEnv* env, jobject control) {
+    std::call_once(controlClassOnce, [&] {
+        jclass local = env->GetObjectClass(control);
+        RunControlClass c;
+        c.name = env->GetFieldID(local, "name", "Ljava/lang/String;");
+        c.environment = env->GetFieldID(local, "environment", "Ljava/lang/String;");
+        c.streams = env->GetFieldID(local, "streams", "I");
+        c.id = env->GetFieldID(local, "id", "J");
+        c.haltRequested = env->GetFieldID(local, "haltRequested", "Z");
+        c.say = env->GetMethodID(local, "say", "(Ljava/lang/String;)V");
+        c.trace = env->GetMethodID(local, "trace", "(Ljava/lang/String;)V");
+        c.pull = env->GetMethodID(local, "pull", "()Ljava/lang/String;");
+        c.ended = env->GetMethodID(local, "ended", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/Throwable;)V");
+        if (env->ExceptionCheck()) {
+            env->ExceptionClear();
+        } else {
+            c.cls = static_cast<jclass>(env->NewGlobalRef(local));
+        }
+        env->DeleteLocalRef(local);
+        controlClass = c;
+    });
+    if (controlClass.cls == nullptr) {
+        throwJava(env, "java/lang/IllegalStateException", "jniRunControlled(): RunControl does not have its members");
+        return nullptr;
+    }
+    return &controlClass;
+}
+
+bool utf8Of(JNIEnv* env, jstring text, std::string& out) {
+    std::size_t length = 0;
+    return javaStringInto(env, text, [&out](std::size_t n) {
+        out.resize(n + 1);
+        return &out[0];
+    }, length) && (out.resize(length), true);
+}
+
+// --- The run under way on this thread ----------------------------------------
+
+struct ControlledRun {
+    JNIEnv* env = nullptr;
+    jobject control = nullptr;  // null: a quiet run of the bridge's own
+    jint streams = 0;
+    // Regina's last error message: "Error N running "name", line L: text"
+    // and the "Error N.S: detail" line that may follow it.
+    std::string errorLine;
+    std::string detailLine;
+    jthrowable cause = nullptr;  // a global reference
+    ControlledRun* outer = nullptr;
+};
+
+thread_local ControlledRun* currentRun = nullptr;
+
+class CurrentRun {
+public:
+    explicit CurrentRun(ControlledRun& run) : run_(run) {
+        run.outer = currentRun;
+        currentRun = &run;
+    }
+    CurrentRun(const CurrentRun&) = delete;
+    CurrentRun& operator=(const CurrentRun&) = delete;
+    ~CurrentRun() {
+        currentRun = run_.outer;
+        if (run_.cause != nullptr) {
+            run_.env->DeleteGlobalRef(run_.cause);
+        }
+    }
+
+private:
+    ControlledRun& run_;
+};
+
+void keepCause(ControlledRun& run) {
+    JNIEnv* env = run.env;
+    jthrowable thrown = env->ExceptionOccurred();
+    env->ExceptionClear();
+    if (thrown == nullptr) {
+        return;
+    }
+    if (run.cause != nullptr) {
+        env->DeleteGlobalRef(run.cause);
+    }
+    run.cause = static_cast<jthrowable>(env->NewGlobalRef(thrown));
+    env->DeleteLocalRef(thrown);
+}
+
+bool startsWith(const RXSTRING& s, const char* prefix) {
+    const std::size_t n = std::strlen(prefix);
+    return s.strptr != nullptr && s.strlength >= n && std::memcmp(s.strptr, prefix, n) == 0;
+}
+
+// Regina writes a failed run's message as two or three trace lines: the
+// clause, "Error N running ...", and at times "Error N.S: ...".
+void noteErrorLine(ControlledRun& run, const RXSTRING& line) {
+    if (!startsWith(line, "Error ")) {
+        return;
+    }
+    const std::string text(line.strptr, line.strlength);
+    const std::size_t digits = text.find_first_not_of("0123456789", 6);
+    if (digits == 6 || digits == std::string::npos) {
+        return;
+    }
+    if (text.compare(digits, 9, " running ") == 0) {
+        run.errorLine = text;
+        run.detailLine.clear();
+    } else if (text[digits] == '.' && !run.errorLine.empty()) {
+        run.detailLine = text;
+    }
+}
+
+LONG sendLine(ControlledRun& run, jmethodID method, const RXSTRING& line) {
+    JNIEnv* env = run.env;
+    LocalFrame frame(env, 2);
+    jstring text = newJavaString(env, line.strptr, line.strlength);
+    if (text != nullptr) {
+        env->CallVoidMethod(run.control, method, text);
+    }
+    if (env->ExceptionCheck()) {
+        keepCause(run);
+        return RXEXIT_RAISE_ERROR;
+    }
+    return RXEXIT_HANDLED;
+}
+
+LONG readLine(ControlledRun& run, RXSTRING& into) {
+    JNIEnv* env = run.env;
+    LocalFrame frame(env, 2);
+    auto line = static_cast<jstring>(env->CallObjectMethod(run.control, controlClass.pull));
+    if (env->ExceptionCheck()) {
+        keepCause(run);
+        return RXEXIT_RAISE_ERROR;
+    }
+    if (line == nullptr) {  // the source has no more: an empty line, as at the end of a file
+        into.strlength = 0;
+        return RXEXIT_HANDLED;
+    }
+    std::size_t length = 0;
+    if (!javaStringInto(env, line, [&into](std::size_t n) { return resultBuffer(&into, n); }, length)) {
+        if (env->ExceptionCheck()) {
+            keepCause(run);
+        }
+        return RXEXIT_RAISE_ERROR;
+    }
+    into.strlength = length;
+    return RXEXIT_HANDLED;
+}
+
+LONG APIENTRY standardStreamsExit(LONG, LONG subfunction, PEXIT parameters) {
+    ControlledRun* run = currentRun;
+    if (run == nullptr) {
+        return RXEXIT_NOT_HANDLED;
+    }
+    switch (subfunction) {
+        case RXSIOSAY: {
+            const RXSTRING& line = reinterpret_cast<RXSIOSAY_PARM*>(parameters)->rxsio_string;
+            return (run->streams & kOutput) != 0 ? sendLine(*run, controlClass.say, line) : RXEXIT_NOT_HANDLED;
+        }
+        case RXSIOTRC: {
+            const RXSTRING& line = reinterpret_cast<RXSIOTRC_PARM*>(parameters)->rxsio_string;
+            noteErrorLine(*run, line);
+            if (run->control == nullptr) {
+                return RXEXIT_HANDLED;
+            }
+            return (run->streams & kErrors) != 0 ? sendLine(*run, controlClass.trace, line) : RXEXIT_NOT_HANDLED;
+        }
+        case RXSIOTRD:
+            return (run->streams & kInput) != 0
+                       ? readLine(*run, reinterpret_cast<RXSIOTRD_PARM*>(parameters)->rxsiotrd_retc)
+                       : RXEXIT_NOT_HANDLED;
+        default:
+            return RXEXIT_NOT_HANDLED;
+    }
+}
+
+constexpr const char* kExitName = "KESSIO";
+
+// Every controlled run lists the exit, streams or not: Regina's error
+// message reaches the bridge only through it, and the run's exception
+// carries its line and text. Without a destination the exit hands every
+// line back to Regina, which writes it as it always does.
+RXSYSEXIT runExits[] = {{const_cast<char*>(kExitName), RXSIO}, {nullptr, RXENDLST}};
+
+void registerExits() {
+    // Registrations are per thread, and a thread's interpreter may start
+    // afresh between runs; registering again answers "already there".
+    RexxRegisterExitExe(kExitName, reinterpret_cast<RexxExitHandler*>(standardStreamsExit), nullptr);
+}
+
+// --- Halting -------------------------------------------------------------------
+//
+// RexxSetHalt acts on the calling thread only, so a halt is a signal sent
+// to the thread running the run, whose handler calls it there. The handler
+// acts only for the run that was asked to halt: a signal that arrives
+// after that run ended, or on a thread in no run, does nothing.
+
+struct HaltSlot {
+    jlong id = 0;
+    pthread_t thread{};
+    std::atomic<bool> requested{false};
+    std::atomic<bool> delivered{false};
+};
+
+std::mutex haltLock;
+std::vector<HaltSlot*> haltSlots;  // runs under way, under haltLock
+thread_local HaltSlot* currentHalt = nullptr;
+struct sigaction previousHaltAction {};
+int haltSignal = 0;
+
+void deliverHalt(HaltSlot& slot) {
+    if (!slot.delivered.exchange(true)) {
+        RexxSetHalt(0, 0);
+    }
+}
+
+void onHaltSignal(int sig, siginfo_t* info, void* context) {
+    HaltSlot* slot = currentHalt;
+    if (slot != nullptr && slot->requested.load()) {
+        deliverHalt(*slot);
+        return;
+    }
+    // Not ours: whoever had the signal before gets it.
+    if ((previousHaltAction.sa_flags & SA_SIGINFO) != 0 && previousHaltAction.sa_sigaction != nullptr) {
+        previousHaltAction.sa_sigaction(sig, info, context);
+    } else if (previousHaltAction.sa_handler != SIG_DFL && previousHaltAction.sa_handler != SIG_IGN) {
+        previousHaltAction.sa_handler(sig);
+    }
+}
+
+// Installed when the library is loaded, before a host looks at its
+// handlers, so that no run changes them. A real-time signal the VM leaves
+// alone: HotSpot takes SIGUSR2, glibc the first two real-time ones.
+const bool haltSignalInstalled = [] {
+    haltSignal = SIGRTMIN + 6;
+    struct sigaction action {};
+    action.sa_sigaction = onHaltSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    return sigaction(haltSignal, &action, &previousHaltAction) == 0;
+}();
+
+// The run's slot in the table for the time of the run; a halt asked for
+// before the run got here is delivered at once.
+class HaltRegistration {
+public:
+    HaltRegistration(JNIEnv* env, jobject control, const RunControlClass& c) {
+        slot_.id = env->GetLongField(control, c.id);
+        slot_.thread = pthread_self();
+        {
+            std::lock_guard<std::mutex> lock(haltLock);
+            haltSlots.push_back(&slot_);
+            slot_.requested = env->GetBooleanField(control, c.haltRequested) == JNI_TRUE;
+        }
+        outer_ = currentHalt;
+        currentHalt = &slot_;
+        if (slot_.requested) {
+            deliverHalt(slot_);
+        }
+    }
+    HaltRegistration(const HaltRegistration&) = delete;
+    HaltRegistration& operator=(const HaltRegistration&) = delete;
+    ~HaltRegistration() {
+        currentHalt = outer_;
+        std::lock_guard<std::mutex> lock(haltLock);
+        haltSlots.erase(std::find(haltSlots.begin(), haltSlots.end(), &slot_));
+    }
+    bool delivered() const { return slot_.delivered; }
+
+private:
+    HaltSlot slot_;
+    HaltSlot* outer_ = nullptr;
+};
+
+// A halt delivered while the run was ending stays set in the thread's
+// interpreter and would stop the thread's next run at its first clause: a
+// quiet run of one clause takes it.
+void takeLeftoverHalt(JNIEnv* env) {
+    ControlledRun quiet;
+    quiet.env = env;
+    CurrentRun current(quiet);
+    static const char kNop[] = "nop";
+    RXSTRING instore[2] = {{sizeof kNop - 1, const_cast<char*>(kNop)}, {0, nullptr}};
+    RXSTRING result{0, nullptr};
+    SHORT returnCode = 0;
+    RexxStart(0, nullptr, "Kestrane", instore, nullptr, RXSUBROUTINE, runExits, &returnCode, &result);
+    RexxMemory image = RexxMemory::adopt(instore[1].strptr);
+    RexxMemory block = RexxMemory::adopt(result.strptr);
+}
+
+constexpr jint kHaltedReturnCode = -4;
+
+jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray args, jobject control,
+                      jintArray status) {
+    if (control == nullptr) {
+        throwJava(env, "java/lang/NullPointerException", "jniRunControlled(): the run's control is null");
+        return nullptr;
+    }
+    jclass intArray = javaIntArrayClass(env);
+    if (intArray == nullptr) {
+        return nullptr;
+    }
+    if (status == nullptr || !env->IsInstanceOf(status, intArray) || env->GetArrayLength(status) < 2) {
+        throwJava(env, "java/lang/IllegalArgumentException", "jniRunControlled(): status must be an int[] of two elements");
+        return nullptr;
+    }
+    const RunControlClass* c = runControlClass(env, control);
+    if (c == nullptr) {
+        return nullptr;
+    }
+    if (!thisThread().javaSideRegistered) {
+        enterReginaFromJava();
+        registerJavaSideFunctions();
+    }
+    registerExits();
+
+    std::string name = "Kestrane";
+    std::string environment = kDefaultEnvironment;
+    for (auto [field, text] : {std::pair{c->name, &name}, std::pair{c->environment, &environment}}) {
+        auto value = static_cast<jstring>(env->GetObjectField(control, field));
+        if (value != nullptr && !utf8Of(env, value, *text)) {
+            return nullptr;
+        }
+        env->DeleteLocalRef(value);
+    }
+    if (!isEnvironmentName(environment.data(), environment.size())) {
+        throwJava(env, "java/lang/IllegalArgumentException", "jniRunControlled(): not an environment name");
+        return nullptr;
+    }
+    RunSettings settings;
+    settings.programName = name.c_str();
+    settings.environment = environment.c_str();
+    settings.exits = runExits;
+
+    ControlledRun run;
+    run.env = env;
+    run.control = control;
+    run.streams = env->GetIntField(control, c->streams);
+    CurrentRun current(run);
+    if (!haltSignalInstalled) {
+        throwJava(env, "java/lang/IllegalStateException", "jniRunControlled(): the halt signal could not be installed");
+        return nullptr;
+    }
+    std::optional<RunOutcome> out;
+    bool halted = false;
+    {
+        HaltRegistration halt(env, control, *c);
+        out = runRexx(env, {self, source, args, true, &settings});
+        halted = halt.delivered();
+    }
+    if (halted && (!out || out->rc != kHaltedReturnCode)) {
+        takeLeftoverHalt(env);
+    }
+    if (!out) {
+        return nullptr;
+    }
+    const jint report[2] = {static_cast<jint>(out->rc), out->hasResult ? 1 : 0};
+    env->SetIntArrayRegion(status, 0, 2, report);
+    if (out->rc != 0) {
+        LocalFrame frame(env, 4);
+        jstring errorLine = run.errorLine.empty() ? nullptr : newJavaString(env, run.errorLine.data(), run.errorLine.size());
+        jstring detailLine =
+            run.detailLine.empty() ? nullptr : newJavaString(env, run.detailLine.data(), run.detailLine.size());
+        if (!env->ExceptionCheck()) {
+            env->CallVoidMethod(control, c->ended, errorLine, detailLine, run.cause);
+        }
+    }
+    return out->result;
+}
+
+}  // namespace
+
+bool keepAsRunCause(JNIEnv* env) {
+    ControlledRun* run = currentRun;
+    if (run == nullptr || run->env != env || !env->ExceptionCheck()) {
+        return false;
+    }
+    keepCause(*run);
+    return true;
+}
+
+}  // namespace kes
+
+extern "C" {
+
+JNIEXPORT jstring JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRunControlled(JNIEnv* env, jobject self,
+                                                                                      jstring source,
+                                                                                      jobjectArray args,
+                                                                                      jobject control,
+                                                                                      jintArray status) {
+    return kes::guardedJniEntry(env, "jniRunControlled", jstring{nullptr},
+                                [&] { return kes::runControlled(env, self, source, args, control, status); });
+}
+
+JNIEXPORT jboolean JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniHalt(JNIEnv* env, jobject, jlong runId) {
+    return kes::guardedJniEntry(env, "jniHalt", jboolean{JNI_FALSE}, [&] {
+        std::lock_guard<std::mutex> lock(kes::haltLock);
+        for (kes::HaltSlot* slot : kes::haltSlots) {
+            if (slot->id == runId) {
+                slot->requested = true;
+                pthread_kill(slot->thread, kes::haltSignal);
+                return jboolean{JNI_TRUE};
+            }
+        }
+        return jboolean{JNI_FALSE};
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,147 @@
+package com.ostvik.kes.engines.rexx;
+
+import java.io.IOException;
+import java.io.UncheckedIOException;
+import java.util.concurrent.atomic.AtomicLong;
+import java.util.function.IntFunction;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+
+/**
+ * One run of the Java API as the native layer sees it: the streams it
+ * reads and writes through Regina's exit, its name and environment, whether
+ * a halt was asked for, and how it failed. The native layer reads the
+ * fields by name and calls the methods; they belong to one run only.
+ */
+final class RunControl {
+    enum Halt { INTERRUPT, TIME_LIMIT }
+
+    // Bits of `streams`, as the native layer reads them.
+    static final int OUTPUT = 1;
+    static final int ERRORS = 2;
+    static final int INPUT = 4;
+
+    private static final AtomicLong IDS = new AtomicLong();
+    private static final Pattern ERROR_LINE =
+        Pattern.compile("Error (\\d+) running \"(.*)\"(?:, line (\\d+))?: (.*)", Pattern.DOTALL);
+    private static final Pattern DETAIL_LINE = Pattern.compile("Error (\\d+)\\.(\\d+): (.*)", Pattern.DOTALL);
+
+    final long id = IDS.incrementAndGet();
+    final String name;
+    final String environment;
+    final int streams;
+    volatile boolean haltRequested;
+
+    private final RexxOptions.Sink output;
+    private final RexxOptions.Sink errors;
+    private final RexxOptions.Source input;
+    private volatile Halt halt;
+    private String errorLine;
+    private String detailLine;
+    private Throwable cause;
+
+    RunControl(RexxOptions options, String fileName) {
+        name = options.name != null ? options.name : fileName;
+        environment = options.environment;
+        output = options.output;
+        errors = options.errors;
+        input = options.input;
+        streams = (output != null ? OUTPUT : 0) | (errors != null ? ERRORS : 0) | (input != null ? INPUT : 0);
+    }
+
+    // --- called by the native layer, on the run's thread ---
+
+    void say(String line) throws IOException {
+        output.line(line);
+    }
+
+    void trace(String line) throws IOException {
+        errors.line(line);
+    }
+
+    String pull() throws IOException {
+        return input.line();
+    }
+
+    void ended(String errorLine, String detailLine, Throwable cause) {
+        this.errorLine = errorLine;
+        this.detailLine = detailLine;
+        this.cause = cause;
+    }
+
+    // --- the Java API's side ---
+
+    /** Asks for the run to halt; the first reason asked for is the one reported. */
+    void halt(Halt why, RexxAndJava bridge) {
+        synchronized (this) {
+            if (halt == null) {
+                halt = why;
+            }
+        }
+        haltRequested = true;
+        bridge.jniHalt(id);
+    }
+
+    /** Flushes the run's writers; the first failure is thrown, after all were tried. */
+    void flush() {
+        IOException failed = null;
+        for (RexxOptions.Sink sink : new RexxOptions.Sink[] {output, errors}) {
+            if (sink == null) {
+                continue;
+            }
+            try {
+                sink.flush();
+            } catch (IOException e) {
+                if (failed == null) {
+                    failed = e;
+                }
+            }
+        }
+        if (failed != null) {
+            throw new UncheckedIOException(failed);
+        }
+    }
+
+    /**
+     * The exception for a run that ended with {@code returnCode}; {@code fallback}
+     * gives the message when Regina's did not come through the exit (a
+     * syntax error found while parsing is written straight to fd 2).
+     */
+    RexxException failure(int returnCode, IntFunction<String> fallback) {
+        int number = returnCode < 0 ? -returnCode : 0;
+        int subcode = 0;
+        int line = 0;
+        String program = name == null ? "Kestrane" : name;
+        String text = null;
+        String detail = null;
+        String message = null;
+        if (errorLine != null) {
+            Matcher m = ERROR_LINE.matcher(errorLine);
+            if (m.matches() && Integer.parseInt(m.group(1)) == number) {
+                program = m.group(2);
+                line = m.group(3) == null ? 0 : Integer.parseInt(m.group(3));
+                text = m.group(4);
+                message = errorLine;
+                if (detailLine != null) {
+                    Matcher d = DETAIL_LINE.matcher(detailLine);
+                    if (d.matches() && Integer.parseInt(d.group(1)) == number) {
+                        subcode = Integer.parseInt(d.group(2));
+                        detail = d.group(3);
+                        message = errorLine + "; " + detailLine;
+                    }
+                }
+            }
+        }
+        if (message == null) {
+            message = fallback.apply(returnCode);
+        }
+        RexxException.Details details = new RexxException.Details(returnCode, subcode, line, program, text, detail);
+        RexxException e = number == 4 && halt != null
+            ? new RexxHaltedException(message, details, halt == Halt.TIME_LIMIT)
+            : new RexxException(message, details);
+        if (cause != null) {
+            e.initCause(cause);
+        }
+        return e;
+    }
+}
