@@ -217,11 +217,6 @@ constexpr const char* kExitName = "KESSIO";
 // line back to Regina, which writes it as it always does.
 RXSYSEXIT runExits[] = {{const_cast<char*>(kExitName), RXSIO}, {nullptr, RXENDLST}};
 
-void registerExits() {
-    // Registrations are per thread, and a thread's interpreter may start
-    // afresh between runs; registering again answers "already there".
-    RexxRegisterExitExe(kExitName, reinterpret_cast<RexxExitHandler*>(standardStreamsExit), nullptr);
-}
 
 // --- Halting -------------------------------------------------------------------
 //
@@ -347,7 +342,6 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
         enterReginaFromJava();
         registerJavaSideFunctions();
     }
-    registerExits();
 
     std::string name = "Kestrane";
     std::string environment = kDefaultEnvironment;
@@ -404,6 +398,10 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
 }
 
 }  // namespace
+
+void registerRunExits() {
+    RexxRegisterExitExe(kExitName, reinterpret_cast<RexxExitHandler*>(standardStreamsExit), nullptr);
+}
 
 bool keepAsRunCause(JNIEnv* env) {
     ControlledRun* run = currentRun;

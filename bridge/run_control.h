@@ -18,6 +18,13 @@ namespace kes {
 // run is under way on this thread.
 bool keepAsRunCause(JNIEnv* env);
 
+// Registers the exits that controlled runs list with the calling thread's
+// interpreter. Registrations are per thread and go with a fresh start of
+// the thread's interpreter, as function registrations do, so this is done
+// with those. An exit that a run lists but that is not registered, Regina
+// silently leaves out (measured).
+void registerRunExits();
+
 }  // namespace kes
 
 extern "C" {

@@ -97,14 +97,13 @@ public final class Rexx {
         ScheduledFuture<?> limit = options.timeLimit == null ? null
             : Timer.POOL.schedule(() -> control.halt(RunControl.Halt.TIME_LIMIT, bridge),
                 options.timeLimit.toNanos(), TimeUnit.NANOSECONDS);
-        HaltOnInterrupt interrupts = new HaltOnInterrupt(control, bridge);
         int[] status = new int[2];
         String result;
-        interrupts.enter();
+        HaltOnInterrupt.Outer outer = HaltOnInterrupt.enter(control, bridge);
         try {
             result = bridge.jniRunControlled(source, args == null ? new String[0] : args, control, status);
         } finally {
-            interrupts.leave();
+            HaltOnInterrupt.leave(outer);
             if (limit != null) {
                 limit.cancel(false);
             }

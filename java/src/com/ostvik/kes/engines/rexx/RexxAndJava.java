@@ -31,7 +31,13 @@ public class RexxAndJava {
 
     /** Called by the native gateway for every {@code KES(...)} of a Rexx program. */
     public String javaCallKES(String[] args) throws Exception {
-        return handler.handle(args);
+        try {
+            return handler.handle(args);
+        } finally {
+            // The handler may have used an interruptible channel, which takes
+            // the run's watch for interrupts away.
+            HaltOnInterrupt.rewatch();
+        }
     }
 
     static KesHandler builtInHandler() {

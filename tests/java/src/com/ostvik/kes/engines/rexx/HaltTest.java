@@ -6,6 +6,9 @@ import static org.junit.jupiter.api.Assertions.assertInstanceOf;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.nio.channels.FileChannel;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.time.Duration;
 import java.util.concurrent.ArrayBlockingQueue;
 import java.util.concurrent.BlockingQueue;
@@ -161,6 +164,38 @@ class HaltTest {
         RexxAndJava bridge = new RexxAndJava(a -> "");
         assertFalse(bridge.jniHalt(Long.MAX_VALUE));
         assertEquals("after", rexx.run("return 'after'"));
+    }
+
+    /**
+     * Java watches one interruptible channel per thread: a KES call that
+     * uses a channel of its own, or runs Rexx itself, must not leave the
+     * run deaf to interrupts afterwards.
+     */
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({"file channel", "inner run"})
+    @Timeout(60)
+    void interruptsStillHaltAfterAKesCallThatUsedAChannel(String what, @org.junit.jupiter.api.io.TempDir Path dir)
+            throws Exception {
+        Path file = Files.writeString(dir.resolve("data.txt"), "data");
+        Started started = new Started();
+        Rexx inner = Rexx.withHandler(a -> "");
+        Rexx rexx = Rexx.withHandler(a -> {
+            if (a[0].equals("started")) {
+                return started.handle(a);
+            }
+            if (what.equals("file channel")) {
+                try (FileChannel channel = FileChannel.open(file)) {
+                    return Long.toString(channel.size());
+                }
+            }
+            return inner.run("return 'inner'");
+        });
+        BlockingQueue<Ending> endings = new ArrayBlockingQueue<>(1);
+        start(rexx, "x = KES('use'); call KES 'started'; do forever; end", endings);
+        started.threads.poll(30, TimeUnit.SECONDS).interrupt();
+        Ending end = endings.poll(30, TimeUnit.SECONDS);
+        assertTrue(end != null, "the run did not halt");
+        assertInstanceOf(RexxHaltedException.class, end.thrown());
     }
 
     /** An interrupt that came before the run halts it at its first clause. */
