@@ -1,5 +1,6 @@
 #include "bridge/run_control.h"
 
+#include "bridge/bridge_state.h"
 #include "bridge/jni_support.h"
 #include "bridge/rexx_run.h"
 #include "bridge/signals.h"
@@ -320,6 +321,28 @@ void takeLeftoverHalt(JNIEnv* env) {
 
 constexpr jint kHaltedReturnCode = -4;
 
+// Regina keeps one external data queue per thread, and a run sees what an
+// earlier run on the thread left in it. A run nested in a Rexx program on
+// the same thread (Rexx calls KES, Java runs Rexx) shares the outer
+// program's queue, which is not this run's to empty.
+bool ownsTheQueue() { return currentRun == nullptr && bridgeState().active.target == nullptr; }
+
+void emptyQueue() {
+    static char kSession[] = "SESSION";
+    ULONG count = 0;
+    if (RexxQueryQueue(kSession, &count) != 0) {
+        return;
+    }
+    for (; count > 0; --count) {
+        RXSTRING line{0, nullptr};
+        DATETIME when;
+        if (RexxPullQueue(kSession, &line, &when, RXQUEUE_NOWAIT) != 0) {
+            return;
+        }
+        RexxMemory block = RexxMemory::adopt(line.strptr);
+    }
+}
+
 jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray args, jobject control,
                       jintArray status) {
     if (control == nullptr) {
@@ -361,6 +384,9 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     settings.environment = environment.c_str();
     settings.exits = runExits;
 
+    if (ownsTheQueue()) {
+        emptyQueue();
+    }
     ControlledRun run;
     run.env = env;
     run.control = control;

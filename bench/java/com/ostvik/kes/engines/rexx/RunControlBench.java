@@ -132,10 +132,11 @@ public final class RunControlBench {
     private static void halt(int halts) throws Exception {
         SynchronousQueue<Thread> started = new SynchronousQueue<>();
         SynchronousQueue<Long> ended = new SynchronousQueue<>();
+        // Regina's "Error 4" message for every halt goes nowhere.
         Rexx rexx = Rexx.withHandler(a -> {
             started.put(Thread.currentThread());
             return "";
-        });
+        }).with(new RexxOptions().errors(line -> { }));
         Thread worker = new Thread(() -> {
             try {
                 while (true) {

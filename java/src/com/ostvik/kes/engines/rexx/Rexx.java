@@ -12,6 +12,9 @@ import java.util.concurrent.ScheduledFuture;
 import java.util.concurrent.ScheduledThreadPoolExecutor;
 import java.util.concurrent.TimeUnit;
 
+import com.ostvik.kes.engines.rexx.commands.CommandSet;
+import com.ostvik.kes.engines.rexx.commands.Handles;
+
 /**
  * Runs Rexx source text in this process.
  *
@@ -98,12 +101,19 @@ public final class Rexx {
             : Timer.POOL.schedule(() -> control.halt(RunControl.Halt.TIME_LIMIT, bridge),
                 options.timeLimit.toNanos(), TimeUnit.NANOSECONDS);
         int[] status = new int[2];
-        String result;
+        String result = null;
+        Handles.RunScope handles = bridge.handler() instanceof CommandSet commands
+            ? commands.handles().openRunScope() : null;
         HaltOnInterrupt.Outer outer = HaltOnInterrupt.enter(control, bridge);
         try {
             result = bridge.jniRunControlled(source, args == null ? new String[0] : args, control, status);
         } finally {
             HaltOnInterrupt.leave(outer);
+            if (handles != null) {
+                // What the run hands back keeps its objects.
+                String kept = status[0] == 0 && status[1] == 1 ? result : null;
+                handles.close(handle -> kept != null && kept.contains(handle));
+            }
             if (limit != null) {
                 limit.cancel(false);
             }

@@ -1,7 +1,10 @@
 package com.ostvik.kes.engines.rexx.commands;
 
+import java.util.ArrayList;
+import java.util.List;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.atomic.AtomicLong;
+import java.util.function.Predicate;
 
 /**
  * The objects that Rexx holds by handle. A handle reads
@@ -17,6 +20,49 @@ public final class Handles {
 
     private final ConcurrentHashMap<Long, Object> objects = new ConcurrentHashMap<>();
 
+    /**
+     * The handles this registry issued on one thread during one run, so
+     * that the run's end can release them: a long-lived server running
+     * many scripts must not keep every object they ever touched.
+     */
+    public static final class RunScope {
+        private final Handles owner;
+        private final RunScope outer;
+        private final List<String> issued = new ArrayList<>();
+
+        private RunScope(Handles owner, RunScope outer) {
+            this.owner = owner;
+            this.outer = outer;
+        }
+
+        /**
+         * Ends the scope: every handle issued in it is released, unless
+         * {@code keep} holds for its text; those kept belong to the outer
+         * run's scope now, if there is one.
+         */
+        public void close(Predicate<String> keep) {
+            owner.scope.set(outer);
+            for (String handle : issued) {
+                if (keep.test(handle)) {
+                    if (outer != null) {
+                        outer.issued.add(handle);
+                    }
+                } else {
+                    owner.release(handle);
+                }
+            }
+        }
+    }
+
+    private final ThreadLocal<RunScope> scope = new ThreadLocal<>();
+
+    /** Opens a run's scope on the calling thread; runs nest. */
+    public RunScope openRunScope() {
+        RunScope opened = new RunScope(this, scope.get());
+        scope.set(opened);
+        return opened;
+    }
+
     /** A new handle for {@code object}; the same object registered twice gets two handles. */
     public String register(Object object) {
         if (object == null) {
@@ -24,7 +70,12 @@ public final class Handles {
         }
         long id = NEXT_ID.incrementAndGet();
         objects.put(id, object);
-        return PREFIX + id + ':' + object.getClass().getTypeName();
+        String handle = PREFIX + id + ':' + object.getClass().getTypeName();
+        RunScope open = scope.get();
+        if (open != null) {
+            open.issued.add(handle);
+        }
+        return handle;
     }
 
     /** Whether {@code text} has the form of a handle, issued or not. */
