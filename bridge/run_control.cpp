@@ -30,7 +30,7 @@ enum Stream : jint { kOutput = 1, kErrors = 2, kInput = 4 };
 
 struct RunControlClass {
     jclass cls = nullptr;  // a global reference
-    jfieldID name, environment, streams, id, haltRequested;
+    jfieldID name, environment, streams, id, haltRequested, inNames, inValues, outNames, outValues;
     jmethodID say, trace, pull, ended;
 };
 
@@ -46,6 +46,10 @@ const RunControlClass* runControlClass(JNIEnv* env, jobject control) {
         c.streams = env->GetFieldID(local, "streams", "I");
         c.id = env->GetFieldID(local, "id", "J");
         c.haltRequested = env->GetFieldID(local, "haltRequested", "Z");
+        c.inNames = env->GetFieldID(local, "inNames", "[Ljava/lang/String;");
+        c.inValues = env->GetFieldID(local, "inValues", "[Ljava/lang/String;");
+        c.outNames = env->GetFieldID(local, "outNames", "[Ljava/lang/String;");
+        c.outValues = env->GetFieldID(local, "outValues", "[Ljava/lang/String;");
         c.say = env->GetMethodID(local, "say", "(Ljava/lang/String;)V");
         c.trace = env->GetMethodID(local, "trace", "(Ljava/lang/String;)V");
         c.pull = env->GetMethodID(local, "pull", "()Ljava/lang/String;");
@@ -84,6 +88,9 @@ struct ControlledRun {
     std::string errorLine;
     std::string detailLine;
     jthrowable cause = nullptr;  // a global reference
+    // Variables set before the first clause, and those read after the last
+    // one into outValues; null arrays when there are none.
+    jobjectArray inNames = nullptr, inValues = nullptr, outNames = nullptr, outValues = nullptr;
     ControlledRun* outer = nullptr;
 };
 
@@ -183,11 +190,95 @@ LONG readLine(ControlledRun& run, RXSTRING& into) {
     return RXEXIT_HANDLED;
 }
 
-LONG APIENTRY standardStreamsExit(LONG, LONG subfunction, PEXIT parameters) {
+// A variable pool request for one variable, its name given as Java text.
+bool onVariable(JNIEnv* env, jobjectArray names, jsize i, UCHAR code, RXSTRING value, SHVBLOCK& block,
+                std::string& name) {
+    auto text = static_cast<jstring>(env->GetObjectArrayElement(names, i));
+    const bool ok = text != nullptr && utf8Of(env, text, name);
+    env->DeleteLocalRef(text);
+    if (!ok) {
+        return false;
+    }
+    block = SHVBLOCK{};
+    block.shvcode = code;
+    block.shvname = {name.size(), &name[0]};
+    block.shvnamelen = name.size();
+    block.shvvalue = value;
+    block.shvvaluelen = value.strlength;
+    return RexxVariablePool(&block) != RXSHV_NOAVL;
+}
+
+LONG setInputs(ControlledRun& run) {
+    JNIEnv* env = run.env;
+    if (run.inNames == nullptr) {
+        return RXEXIT_HANDLED;
+    }
+    LocalFrame frame(env, 4);
+    std::string name;
+    std::string value;
+    const jsize count = env->GetArrayLength(run.inNames);
+    for (jsize i = 0; i < count; ++i) {
+        auto text = static_cast<jstring>(env->GetObjectArrayElement(run.inValues, i));
+        const bool ok = text != nullptr && utf8Of(env, text, value);
+        env->DeleteLocalRef(text);
+        SHVBLOCK block;
+        if (!ok || !onVariable(env, run.inNames, i, RXSHV_SET, {value.size(), &value[0]}, block, name)) {
+            keepCause(run);
+            return RXEXIT_RAISE_ERROR;
+        }
+    }
+    return RXEXIT_HANDLED;
+}
+
+LONG fetchOutputs(ControlledRun& run) {
+    JNIEnv* env = run.env;
+    if (run.outNames == nullptr) {
+        return RXEXIT_HANDLED;
+    }
+    LocalFrame frame(env, 4);
+    std::string name;
+    const jsize count = env->GetArrayLength(run.outNames);
+    for (jsize i = 0; i < count; ++i) {
+        SHVBLOCK block;
+        if (!onVariable(env, run.outNames, i, RXSHV_FETCH, {0, nullptr}, block, name)) {
+            keepCause(run);
+            return RXEXIT_RAISE_ERROR;
+        }
+        RexxMemory fetched = RexxMemory::adopt(block.shvvalue.strptr);
+        if ((block.shvret & RXSHV_NEWV) != 0 || fetched.get() == nullptr) {
+            continue;  // never set: stays null
+        }
+        jstring text = newJavaString(env, fetched.get(), block.shvvalue.strlength);
+        if (text == nullptr) {
+            keepCause(run);
+            return RXEXIT_RAISE_ERROR;
+        }
+        env->SetObjectArrayElement(run.outValues, i, text);
+        env->DeleteLocalRef(text);
+    }
+    return RXEXIT_HANDLED;
+}
+
+LONG standardStreams(ControlledRun* run, LONG subfunction, PEXIT parameters);
+
+LONG APIENTRY runExit(LONG function, LONG subfunction, PEXIT parameters) {
     ControlledRun* run = currentRun;
     if (run == nullptr) {
         return RXEXIT_NOT_HANDLED;
     }
+    switch (function) {
+        case RXSIO:
+            return standardStreams(run, subfunction, parameters);
+        case RXINI:
+            return run->control == nullptr ? RXEXIT_NOT_HANDLED : setInputs(*run);
+        case RXTER:
+            return run->control == nullptr ? RXEXIT_NOT_HANDLED : fetchOutputs(*run);
+        default:
+            return RXEXIT_NOT_HANDLED;
+    }
+}
+
+LONG standardStreams(ControlledRun* run, LONG subfunction, PEXIT parameters) {
     switch (subfunction) {
         case RXSIOSAY: {
             const RXSTRING& line = reinterpret_cast<RXSIOSAY_PARM*>(parameters)->rxsio_string;
@@ -217,6 +308,13 @@ constexpr const char* kExitName = "KESSIO";
 // carries its line and text. Without a destination the exit hands every
 // line back to Regina, which writes it as it always does.
 RXSYSEXIT runExits[] = {{const_cast<char*>(kExitName), RXSIO}, {nullptr, RXENDLST}};
+// A run with variables in or out has these too; Regina calls RXINI before
+// the first clause and RXTER after the last, with the program's variables
+// reachable.
+RXSYSEXIT variableExits[] = {{const_cast<char*>(kExitName), RXSIO},
+                             {const_cast<char*>(kExitName), RXINI},
+                             {const_cast<char*>(kExitName), RXTER},
+                             {nullptr, RXENDLST}};
 
 
 // --- Halting -------------------------------------------------------------------
@@ -382,7 +480,6 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     RunSettings settings;
     settings.programName = name.c_str();
     settings.environment = environment.c_str();
-    settings.exits = runExits;
 
     if (ownsTheQueue()) {
         emptyQueue();
@@ -391,6 +488,11 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     run.env = env;
     run.control = control;
     run.streams = env->GetIntField(control, c->streams);
+    run.inNames = static_cast<jobjectArray>(env->GetObjectField(control, c->inNames));
+    run.inValues = static_cast<jobjectArray>(env->GetObjectField(control, c->inValues));
+    run.outNames = static_cast<jobjectArray>(env->GetObjectField(control, c->outNames));
+    run.outValues = static_cast<jobjectArray>(env->GetObjectField(control, c->outValues));
+    settings.exits = run.inNames != nullptr || run.outNames != nullptr ? variableExits : runExits;
     CurrentRun current(run);
     if (!haltSignalInstalled) {
         throwJava(env, "java/lang/IllegalStateException", "jniRunControlled(): the halt signal could not be installed");
@@ -426,7 +528,7 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
 }  // namespace
 
 void registerRunExits() {
-    RexxRegisterExitExe(kExitName, reinterpret_cast<RexxExitHandler*>(standardStreamsExit), nullptr);
+    RexxRegisterExitExe(kExitName, reinterpret_cast<RexxExitHandler*>(runExit), nullptr);
 }
 
 bool keepAsRunCause(JNIEnv* env) {

@@ -73,7 +73,7 @@ public final class Rexx {
 
     /** As {@link #run}, with "returned nothing" as an empty Optional. */
     public Optional<String> call(String source, String... args) {
-        return start(null, source, args);
+        return start(null, source, args).result();
     }
 
     /**
@@ -82,7 +82,7 @@ public final class Rexx {
      */
     public String runFile(Path path, String... args) throws IOException {
         String source = Files.readString(Objects.requireNonNull(path, "path"), StandardCharsets.UTF_8);
-        return start(path.toString(), source, args).orElse(null);
+        return start(path.toString(), source, args).result().orElse(null);
     }
 
     /**
@@ -94,16 +94,36 @@ public final class Rexx {
         return new Rexx(bridge, Objects.requireNonNull(options, "options"));
     }
 
-    private Optional<String> start(String fileName, String source, String[] args) {
+    /**
+     * Runs {@code source} and answers its result with the variables the
+     * options asked to {@link RexxOptions#fetch}.
+     *
+     * @throws RexxException when the run failed with a Rexx error
+     */
+    public RexxResult execute(String source, String... args) {
+        RunControl ran = start(null, source, args);
+        return new RexxResult(ran.result(), ran.fetched());
+    }
+
+    /** Runs, and answers the run's control with its result; throws when the run failed. */
+    private RunControl start(String fileName, String source, String[] args) {
         Objects.requireNonNull(source, "source");
-        RunControl control = new RunControl(options, fileName);
+        CommandSet commands = bridge.handler() instanceof CommandSet set ? set : null;
+        Handles.RunScope handles = commands == null ? null : commands.handles().openRunScope();
+        RunControl control;
+        try {
+            control = new RunControl(options, fileName, commands == null ? null : commands.handles()::register);
+        } catch (RuntimeException refused) {
+            if (handles != null) {
+                handles.close(handle -> false);
+            }
+            throw refused;
+        }
         ScheduledFuture<?> limit = options.timeLimit == null ? null
             : Timer.POOL.schedule(() -> control.halt(RunControl.Halt.TIME_LIMIT, bridge),
                 options.timeLimit.toNanos(), TimeUnit.NANOSECONDS);
         int[] status = new int[2];
         String result = null;
-        Handles.RunScope handles = bridge.handler() instanceof CommandSet commands
-            ? commands.handles().openRunScope() : null;
         HaltOnInterrupt.Outer outer = HaltOnInterrupt.enter(control, bridge);
         try {
             result = bridge.jniRunControlled(source, args == null ? new String[0] : args, control, status);
@@ -112,7 +132,7 @@ public final class Rexx {
             if (handles != null) {
                 // What the run hands back keeps its objects.
                 String kept = status[0] == 0 && status[1] == 1 ? result : null;
-                handles.close(handle -> kept != null && kept.contains(handle));
+                handles.close(handle -> kept != null && kept.contains(handle) || control.fetchedHolds(handle));
             }
             if (limit != null) {
                 limit.cancel(false);
@@ -122,7 +142,8 @@ public final class Rexx {
         if (status[0] != 0) {
             throw control.failure(status[0], this::describe);
         }
-        return status[1] == 1 ? Optional.of(result) : Optional.empty();
+        control.succeeded(status[1] == 1 ? Optional.of(result) : Optional.empty());
+        return control;
     }
 
     /** The one thread that ends time limits, made when a run first sets one. */

@@ -6,6 +6,11 @@ import java.io.PrintStream;
 import java.io.Reader;
 import java.io.Writer;
 import java.time.Duration;
+import java.util.ArrayList;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Locale;
+import java.util.Map;
 import java.util.Objects;
 import java.util.function.Consumer;
 import java.util.function.Supplier;
@@ -45,6 +50,8 @@ public final class RexxOptions {
 
     // An ADDRESS environment: a Rexx symbol that is not a constant one.
     private static final Pattern ENVIRONMENT = Pattern.compile("[A-Za-z_!?@#$][A-Za-z0-9_.!?@#$]{0,249}");
+    // A variable: a symbol that does not start with a digit or a period.
+    private static final Pattern VARIABLE = Pattern.compile("[A-Za-z_!?@#$][A-Za-z0-9_.!?@#$]*");
 
     Sink output;
     Sink errors;
@@ -52,6 +59,8 @@ public final class RexxOptions {
     Duration timeLimit;
     String name;
     String environment;
+    final Map<String, Object> inputs = new LinkedHashMap<>();
+    final List<String> outputs = new ArrayList<>();
 
     /** SAY lines go to {@code out}, each followed by a line feed. */
     public RexxOptions output(Writer out) {
@@ -138,6 +147,48 @@ public final class RexxOptions {
         }
         environment = name;
         return this;
+    }
+
+    /**
+     * Sets a variable before the program's first clause. A compound name
+     * ({@code list.1}) sets that element: its stem is upper-cased as Rexx
+     * does, its tail is taken as written.
+     */
+    public RexxOptions variable(String name, String value) {
+        Objects.requireNonNull(value, "value");
+        inputs.put(variableName(name), value);
+        return this;
+    }
+
+    /**
+     * Sets a variable to a handle of {@code object} before the first
+     * clause, usable with {@code KES('invoke', var, ...)}: for a
+     * {@code Rexx} with the built-in command set. The handle is released
+     * when the run ends, as every handle the run made is.
+     */
+    public RexxOptions variable(String name, Object object) {
+        Objects.requireNonNull(object, "object");
+        inputs.put(variableName(name), object);
+        return this;
+    }
+
+    /** Reads these variables after the program's last clause; {@link Rexx#execute} answers them. */
+    public RexxOptions fetch(String... names) {
+        for (String name : Objects.requireNonNull(names, "names")) {
+            outputs.add(variableName(name));
+        }
+        return this;
+    }
+
+    /** A variable's name as Rexx spells it; refused when it is not one. */
+    static String variableName(String name) {
+        Objects.requireNonNull(name, "name");
+        if (!VARIABLE.matcher(name).matches()) {
+            throw new IllegalArgumentException("not a Rexx variable name: '" + name + "'");
+        }
+        int dot = name.indexOf('.');
+        return dot < 0 ? name.toUpperCase(Locale.ROOT)
+            : name.substring(0, dot + 1).toUpperCase(Locale.ROOT) + name.substring(dot + 1);
     }
 
     private static Sink writerSink(Writer out) {

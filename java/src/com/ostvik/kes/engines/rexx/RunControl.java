@@ -2,7 +2,11 @@ package com.ostvik.kes.engines.rexx;
 
 import java.io.IOException;
 import java.io.UncheckedIOException;
+import java.util.LinkedHashMap;
+import java.util.Map;
+import java.util.Optional;
 import java.util.concurrent.atomic.AtomicLong;
+import java.util.function.Function;
 import java.util.function.IntFunction;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
@@ -31,6 +35,12 @@ final class RunControl {
     final String environment;
     final int streams;
     volatile boolean haltRequested;
+    // Variables in, set before the first clause, and out, read after the
+    // last one into outValues (null when never set); null when none.
+    final String[] inNames;
+    final String[] inValues;
+    final String[] outNames;
+    final String[] outValues;
 
     private final RexxOptions.Sink output;
     private final RexxOptions.Sink errors;
@@ -40,13 +50,33 @@ final class RunControl {
     private String detailLine;
     private Throwable cause;
 
-    RunControl(RexxOptions options, String fileName) {
+    /** {@code handles} turns objects handed in into handles; null when the run has no command set. */
+    RunControl(RexxOptions options, String fileName, Function<Object, String> handles) {
         name = options.name != null ? options.name : fileName;
         environment = options.environment;
         output = options.output;
         errors = options.errors;
         input = options.input;
         streams = (output != null ? OUTPUT : 0) | (errors != null ? ERRORS : 0) | (input != null ? INPUT : 0);
+        if (options.inputs.isEmpty()) {
+            inNames = null;
+            inValues = null;
+        } else {
+            inNames = options.inputs.keySet().toArray(new String[0]);
+            inValues = new String[inNames.length];
+            int i = 0;
+            for (Object value : options.inputs.values()) {
+                if (value instanceof String text) {
+                    inValues[i++] = text;
+                } else if (handles == null) {
+                    throw new IllegalStateException("an object handed in needs the built-in command set (Rexx.create())");
+                } else {
+                    inValues[i++] = handles.apply(value);
+                }
+            }
+        }
+        outNames = options.outputs.isEmpty() ? null : options.outputs.toArray(new String[0]);
+        outValues = outNames == null ? null : new String[outNames.length];
     }
 
     // --- called by the native layer, on the run's thread ---
@@ -82,8 +112,45 @@ final class RunControl {
         bridge.jniHalt(id);
     }
 
+    private Optional<String> result;
+
+    void succeeded(Optional<String> result) {
+        this.result = result;
+    }
+
+    /** A successful run's result. */
+    Optional<String> result() {
+        return result;
+    }
+
+    /** The variables read after the run, by the names they were asked for. */
+    Map<String, String> fetched() {
+        Map<String, String> values = new LinkedHashMap<>();
+        if (outNames != null) {
+            for (int i = 0; i < outNames.length; i++) {
+                values.put(outNames[i], outValues[i]);
+            }
+        }
+        return values;
+    }
+
+    /** Whether a variable read after the run holds {@code handle}, which then outlives the run. */
+    boolean fetchedHolds(String handle) {
+        if (outValues != null) {
+            for (String value : outValues) {
+                if (value != null && value.contains(handle)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     /** Flushes the run's writers; the first failure is thrown, after all were tried. */
     void flush() {
+        if (output == null && errors == null) {
+            return;
+        }
         IOException failed = null;
         for (RexxOptions.Sink sink : new RexxOptions.Sink[] {output, errors}) {
             if (sink == null) {

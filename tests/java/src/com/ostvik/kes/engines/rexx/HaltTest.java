@@ -81,16 +81,19 @@ class HaltTest {
     })
     @Timeout(120)
     void haltsAHundredTimesInARow(String how, String trap) throws Exception {
+        boolean byLimit = how.equals("time limit");
         Started started = new Started();
-        Rexx rexx = Rexx.withHandler(started);
-        if (how.equals("time limit")) {
-            rexx = rexx.with(new RexxOptions().timeLimit(Duration.ofMillis(5)));
-        }
+        // A time limit needs nobody to wait for the loop; it is long enough
+        // for SIGNAL ON HALT, the first clause, to come first even on a busy
+        // machine.
+        Rexx rexx = byLimit
+            ? Rexx.withHandler(a -> "").with(new RexxOptions().timeLimit(Duration.ofMillis(40)))
+            : Rexx.withHandler(started);
         String source = trap.equals("trapped") ? TRAPPING : LOOP;
         BlockingQueue<Ending> endings = new ArrayBlockingQueue<>(1);
         for (int i = 0; i < REPEATS; i++) {
             Future<?> task = start(rexx, source, endings);
-            Thread running = started.threads.poll(30, TimeUnit.SECONDS);
+            Thread running = byLimit ? null : started.threads.poll(30, TimeUnit.SECONDS);
             switch (how) {
                 case "interrupt" -> running.interrupt();
                 case "cancel" -> task.cancel(true);
@@ -103,10 +106,10 @@ class HaltTest {
             } else {
                 RexxHaltedException e = assertInstanceOf(RexxHaltedException.class, end.thrown(), "run " + i);
                 assertEquals(4, e.errorNumber());
-                assertEquals(how.equals("time limit"), e.timedOut());
+                assertEquals(byLimit, e.timedOut());
             }
             // As Java code expects after an interrupt: the status is still set.
-            assertEquals(!how.equals("time limit"), end.interrupted(), "run " + i);
+            assertEquals(!byLimit, end.interrupted(), "run " + i);
         }
         // The next run on the threads works normally.
         for (int i = 0; i < 4; i++) {
