@@ -30,8 +30,8 @@ enum Stream : jint { kOutput = 1, kErrors = 2, kInput = 4 };
 
 struct RunControlClass {
     jclass cls = nullptr;  // a global reference
-    jfieldID name, environment, streams, id, haltRequested, inNames, inValues, outNames, outValues;
-    jmethodID say, trace, pull, ended;
+    jfieldID name, environment, streams, id, haltRequested, inNames, inValues, outNames, outValues, commandNames;
+    jmethodID say, trace, pull, ended, command;
 };
 
 std::once_flag controlClassOnce;
@@ -50,6 +50,8 @@ const RunControlClass* runControlClass(JNIEnv* env, jobject control) {
         c.inValues = env->GetFieldID(local, "inValues", "[Ljava/lang/String;");
         c.outNames = env->GetFieldID(local, "outNames", "[Ljava/lang/String;");
         c.outValues = env->GetFieldID(local, "outValues", "[Ljava/lang/String;");
+        c.commandNames = env->GetFieldID(local, "commandNames", "[Ljava/lang/String;");
+        c.command = env->GetMethodID(local, "command", "(Ljava/lang/String;Ljava/lang/String;)I");
         c.say = env->GetMethodID(local, "say", "(Ljava/lang/String;)V");
         c.trace = env->GetMethodID(local, "trace", "(Ljava/lang/String;)V");
         c.pull = env->GetMethodID(local, "pull", "()Ljava/lang/String;");
@@ -91,6 +93,11 @@ struct ControlledRun {
     // Variables set before the first clause, and those read after the last
     // one into outValues; null arrays when there are none.
     jobjectArray inNames = nullptr, inValues = nullptr, outNames = nullptr, outValues = nullptr;
+    // The command environments of Java the run brings, upper case.
+    std::vector<std::string> environments;
+    // The system exits the run lists: the standard streams always, the
+    // others when the run has variables or environments.
+    RXSYSEXIT exits[5] = {};
     ControlledRun* outer = nullptr;
 };
 
@@ -259,6 +266,40 @@ LONG fetchOutputs(ControlledRun& run) {
     return RXEXIT_HANDLED;
 }
 
+// A command for one of the run's environments of Java. Regina 3.6 raises
+// ERROR for either of the exit's flags (measured: rxfcfail too), so a
+// failure shows in RC's sign alone.
+LONG hostCommand(ControlledRun& run, RXCMDHST_PARM& parameters) {
+    const std::string name(reinterpret_cast<const char*>(parameters.rxcmd_address), parameters.rxcmd_addressl);
+    if (std::find(run.environments.begin(), run.environments.end(), name) == run.environments.end()) {
+        return RXEXIT_NOT_HANDLED;
+    }
+    JNIEnv* env = run.env;
+    LocalFrame frame(env, 4);
+    jint answer = -1;
+    jstring environment = newJavaString(env, name.data(), name.size());
+    jstring command = environment == nullptr ? nullptr
+                                             : newJavaString(env, parameters.rxcmd_command.strptr,
+                                                             parameters.rxcmd_command.strlength);
+    if (command != nullptr) {
+        answer = env->CallIntMethod(run.control, controlClass.command, environment, command);
+    }
+    if (env->ExceptionCheck()) {
+        keepCause(run);
+        answer = -1;
+    }
+    parameters.rxcmd_flags.rxfcerr = answer > 0 ? 1 : 0;
+    parameters.rxcmd_flags.rxfcfail = answer < 0 ? 1 : 0;
+    const std::string digits = std::to_string(answer);
+    char* into = resultBuffer(&parameters.rxcmd_retc, digits.size());
+    if (into == nullptr) {
+        return RXEXIT_RAISE_ERROR;
+    }
+    std::memcpy(into, digits.c_str(), digits.size() + 1);
+    parameters.rxcmd_retc.strlength = digits.size();
+    return RXEXIT_HANDLED;
+}
+
 LONG standardStreams(ControlledRun* run, LONG subfunction, PEXIT parameters);
 
 LONG APIENTRY runExit(LONG function, LONG subfunction, PEXIT parameters) {
@@ -273,6 +314,9 @@ LONG APIENTRY runExit(LONG function, LONG subfunction, PEXIT parameters) {
             return run->control == nullptr ? RXEXIT_NOT_HANDLED : setInputs(*run);
         case RXTER:
             return run->control == nullptr ? RXEXIT_NOT_HANDLED : fetchOutputs(*run);
+        case RXCMD:
+            return run->control == nullptr ? RXEXIT_NOT_HANDLED
+                                           : hostCommand(*run, *reinterpret_cast<RXCMDHST_PARM*>(parameters));
         default:
             return RXEXIT_NOT_HANDLED;
     }
@@ -308,13 +352,42 @@ constexpr const char* kExitName = "KESSIO";
 // carries its line and text. Without a destination the exit hands every
 // line back to Regina, which writes it as it always does.
 RXSYSEXIT runExits[] = {{const_cast<char*>(kExitName), RXSIO}, {nullptr, RXENDLST}};
-// A run with variables in or out has these too; Regina calls RXINI before
-// the first clause and RXTER after the last, with the program's variables
-// reachable.
-RXSYSEXIT variableExits[] = {{const_cast<char*>(kExitName), RXSIO},
-                             {const_cast<char*>(kExitName), RXINI},
-                             {const_cast<char*>(kExitName), RXTER},
-                             {nullptr, RXENDLST}};
+
+// A run with variables in or out lists RXINI and RXTER too, which Regina
+// calls before the first clause and after the last, with the program's
+// variables reachable; one with environments of Java lists RXCMD, which
+// sees every command with its environment's name, registered or not.
+void listExits(ControlledRun& run) {
+    std::size_t n = 0;
+    run.exits[n++] = {const_cast<char*>(kExitName), RXSIO};
+    if (run.inNames != nullptr || run.outNames != nullptr) {
+        run.exits[n++] = {const_cast<char*>(kExitName), RXINI};
+        run.exits[n++] = {const_cast<char*>(kExitName), RXTER};
+    }
+    if (!run.environments.empty()) {
+        run.exits[n++] = {const_cast<char*>(kExitName), RXCMD};
+    }
+    run.exits[n] = {nullptr, RXENDLST};
+}
+
+// The run's environments of Java, by name; false with a Java exception pending when the VM failed.
+bool readEnvironments(JNIEnv* env, jobjectArray names, std::vector<std::string>& into) {
+    if (names == nullptr) {
+        return true;
+    }
+    const jsize count = env->GetArrayLength(names);
+    for (jsize i = 0; i < count; ++i) {
+        auto text = static_cast<jstring>(env->GetObjectArrayElement(names, i));
+        std::string name;
+        const bool ok = text != nullptr && utf8Of(env, text, name);
+        env->DeleteLocalRef(text);
+        if (!ok) {
+            return false;
+        }
+        into.push_back(std::move(name));
+    }
+    return true;
+}
 
 
 // --- Halting -------------------------------------------------------------------
@@ -459,6 +532,10 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     if (c == nullptr) {
         return nullptr;
     }
+    if (!haltSignalInstalled) {
+        throwJava(env, "java/lang/IllegalStateException", "jniRunControlled(): the halt signal could not be installed");
+        return nullptr;
+    }
     if (!thisThread().javaSideRegistered) {
         enterReginaFromJava();
         registerJavaSideFunctions();
@@ -492,12 +569,17 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     run.inValues = static_cast<jobjectArray>(env->GetObjectField(control, c->inValues));
     run.outNames = static_cast<jobjectArray>(env->GetObjectField(control, c->outNames));
     run.outValues = static_cast<jobjectArray>(env->GetObjectField(control, c->outValues));
-    settings.exits = run.inNames != nullptr || run.outNames != nullptr ? variableExits : runExits;
-    CurrentRun current(run);
-    if (!haltSignalInstalled) {
-        throwJava(env, "java/lang/IllegalStateException", "jniRunControlled(): the halt signal could not be installed");
-        return nullptr;
+    {
+        auto commandNames = static_cast<jobjectArray>(env->GetObjectField(control, c->commandNames));
+        const bool read = readEnvironments(env, commandNames, run.environments);
+        env->DeleteLocalRef(commandNames);
+        if (!read) {
+            return nullptr;
+        }
     }
+    listExits(run);
+    settings.exits = run.exits;
+    CurrentRun current(run);
     std::optional<RunOutcome> out;
     bool halted = false;
     {

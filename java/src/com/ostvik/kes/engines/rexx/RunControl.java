@@ -41,6 +41,9 @@ final class RunControl {
     final String[] inValues;
     final String[] outNames;
     final String[] outValues;
+    // The command environments of Java the run brings, by name; null when none.
+    final String[] commandNames;
+    private final Map<String, RexxOptions.CommandHandler> commands;
 
     private final RexxOptions.Sink output;
     private final RexxOptions.Sink errors;
@@ -75,6 +78,8 @@ final class RunControl {
                 }
             }
         }
+        commands = options.commands.isEmpty() ? Map.of() : Map.copyOf(options.commands);
+        commandNames = commands.isEmpty() ? null : commands.keySet().toArray(new String[0]);
         outNames = options.outputs.isEmpty() ? null : options.outputs.toArray(new String[0]);
         outValues = outNames == null ? null : new String[outNames.length];
     }
@@ -91,6 +96,11 @@ final class RunControl {
 
     String pull() throws IOException {
         return input.line();
+    }
+
+    /** A command for one of the run's environments of Java. */
+    int command(String environment, String command) throws Exception {
+        return commands.get(environment).command(command);
     }
 
     void ended(String errorLine, String detailLine, Throwable cause) {
