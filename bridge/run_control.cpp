@@ -17,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kes {
@@ -25,12 +26,21 @@ namespace {
 
 // --- The Java side: RunControl's fields and methods -------------------------
 
-// Which streams a run has a Java destination or source for (RunControl.streams).
-enum Stream : jint { kOutput = 1, kErrors = 2, kInput = 4 };
+// What a run has set (RunControl.features): the streams it has a Java
+// destination or source for, and the fields worth reading.
+enum Feature : jint {
+    kOutput = 1,
+    kErrors = 2,
+    kInput = 4,
+    kName = 8,
+    kEnvironment = 16,
+    kVariables = 32,
+    kCommands = 64,
+};
 
 struct RunControlClass {
     jclass cls = nullptr;  // a global reference
-    jfieldID name, environment, streams, id, haltRequested, inNames, inValues, outNames, outValues, commandNames;
+    jfieldID name, environment, features, id, haltRequested, inNames, inValues, outNames, outValues, commandNames;
     jmethodID say, trace, pull, ended, command;
 };
 
@@ -43,7 +53,7 @@ const RunControlClass* runControlClass(JNIEnv* env, jobject control) {
         RunControlClass c;
         c.name = env->GetFieldID(local, "name", "Ljava/lang/String;");
         c.environment = env->GetFieldID(local, "environment", "Ljava/lang/String;");
-        c.streams = env->GetFieldID(local, "streams", "I");
+        c.features = env->GetFieldID(local, "features", "I");
         c.id = env->GetFieldID(local, "id", "J");
         c.haltRequested = env->GetFieldID(local, "haltRequested", "Z");
         c.inNames = env->GetFieldID(local, "inNames", "[Ljava/lang/String;");
@@ -84,7 +94,7 @@ bool utf8Of(JNIEnv* env, jstring text, std::string& out) {
 struct ControlledRun {
     JNIEnv* env = nullptr;
     jobject control = nullptr;  // null: a quiet run of the bridge's own
-    jint streams = 0;
+    jint features = 0;  // RunControl.features
     // Regina's last error message: "Error N running "name", line L: text"
     // and the "Error N.S: detail" line that may follow it.
     std::string errorLine;
@@ -326,7 +336,7 @@ LONG standardStreams(ControlledRun* run, LONG subfunction, PEXIT parameters) {
     switch (subfunction) {
         case RXSIOSAY: {
             const RXSTRING& line = reinterpret_cast<RXSIOSAY_PARM*>(parameters)->rxsio_string;
-            return (run->streams & kOutput) != 0 ? sendLine(*run, controlClass.say, line) : RXEXIT_NOT_HANDLED;
+            return (run->features & kOutput) != 0 ? sendLine(*run, controlClass.say, line) : RXEXIT_NOT_HANDLED;
         }
         case RXSIOTRC: {
             const RXSTRING& line = reinterpret_cast<RXSIOTRC_PARM*>(parameters)->rxsio_string;
@@ -334,10 +344,10 @@ LONG standardStreams(ControlledRun* run, LONG subfunction, PEXIT parameters) {
             if (run->control == nullptr) {
                 return RXEXIT_HANDLED;
             }
-            return (run->streams & kErrors) != 0 ? sendLine(*run, controlClass.trace, line) : RXEXIT_NOT_HANDLED;
+            return (run->features & kErrors) != 0 ? sendLine(*run, controlClass.trace, line) : RXEXIT_NOT_HANDLED;
         }
         case RXSIOTRD:
-            return (run->streams & kInput) != 0
+            return (run->features & kInput) != 0
                        ? readLine(*run, reinterpret_cast<RXSIOTRD_PARM*>(parameters)->rxsiotrd_retc)
                        : RXEXIT_NOT_HANDLED;
         default:
@@ -541,9 +551,13 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
         registerJavaSideFunctions();
     }
 
+    const jint features = env->GetIntField(control, c->features);
     std::string name = "Kestrane";
     std::string environment = kDefaultEnvironment;
-    for (auto [field, text] : {std::pair{c->name, &name}, std::pair{c->environment, &environment}}) {
+    for (auto [bit, field, text] : {std::tuple{kName, c->name, &name}, std::tuple{kEnvironment, c->environment, &environment}}) {
+        if ((features & bit) == 0) {
+            continue;
+        }
         auto value = static_cast<jstring>(env->GetObjectField(control, field));
         if (value != nullptr && !utf8Of(env, value, *text)) {
             return nullptr;
@@ -564,12 +578,14 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     ControlledRun run;
     run.env = env;
     run.control = control;
-    run.streams = env->GetIntField(control, c->streams);
-    run.inNames = static_cast<jobjectArray>(env->GetObjectField(control, c->inNames));
-    run.inValues = static_cast<jobjectArray>(env->GetObjectField(control, c->inValues));
-    run.outNames = static_cast<jobjectArray>(env->GetObjectField(control, c->outNames));
-    run.outValues = static_cast<jobjectArray>(env->GetObjectField(control, c->outValues));
-    {
+    run.features = features;
+    if ((features & kVariables) != 0) {
+        run.inNames = static_cast<jobjectArray>(env->GetObjectField(control, c->inNames));
+        run.inValues = static_cast<jobjectArray>(env->GetObjectField(control, c->inValues));
+        run.outNames = static_cast<jobjectArray>(env->GetObjectField(control, c->outNames));
+        run.outValues = static_cast<jobjectArray>(env->GetObjectField(control, c->outValues));
+    }
+    if ((features & kCommands) != 0) {
         auto commandNames = static_cast<jobjectArray>(env->GetObjectField(control, c->commandNames));
         const bool read = readEnvironments(env, commandNames, run.environments);
         env->DeleteLocalRef(commandNames);

@@ -6,10 +6,11 @@ import java.util.LinkedHashMap;
 import java.util.Map;
 import java.util.Optional;
 import java.util.concurrent.atomic.AtomicLong;
-import java.util.function.Function;
 import java.util.function.IntFunction;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
+
+import com.ostvik.kes.engines.rexx.commands.Handles;
 
 /**
  * One run of the Java API as the native layer sees it: the streams it
@@ -20,10 +21,15 @@ import java.util.regex.Pattern;
 final class RunControl {
     enum Halt { INTERRUPT, TIME_LIMIT }
 
-    // Bits of `streams`, as the native layer reads them.
+    // Bits of `features`, as the native layer reads them: it reads no
+    // field that a plain run leaves unset.
     static final int OUTPUT = 1;
     static final int ERRORS = 2;
     static final int INPUT = 4;
+    static final int NAME = 8;
+    static final int ENVIRONMENT = 16;
+    static final int VARIABLES = 32;
+    static final int COMMANDS = 64;
 
     private static final AtomicLong IDS = new AtomicLong();
     private static final Pattern ERROR_LINE =
@@ -33,7 +39,7 @@ final class RunControl {
     final long id = IDS.incrementAndGet();
     final String name;
     final String environment;
-    final int streams;
+    final int features;
     volatile boolean haltRequested;
     // Variables in, set before the first clause, and out, read after the
     // last one into outValues (null when never set); null when none.
@@ -54,13 +60,13 @@ final class RunControl {
     private Throwable cause;
 
     /** {@code handles} turns objects handed in into handles; null when the run has no command set. */
-    RunControl(RexxOptions options, String fileName, Function<Object, String> handles) {
+    RunControl(RexxOptions options, String fileName, Handles handles) {
         name = options.name != null ? options.name : fileName;
         environment = options.environment;
         output = options.output;
         errors = options.errors;
         input = options.input;
-        streams = (output != null ? OUTPUT : 0) | (errors != null ? ERRORS : 0) | (input != null ? INPUT : 0);
+        int streams = (output != null ? OUTPUT : 0) | (errors != null ? ERRORS : 0) | (input != null ? INPUT : 0);
         if (options.inputs.isEmpty()) {
             inNames = null;
             inValues = null;
@@ -74,7 +80,7 @@ final class RunControl {
                 } else if (handles == null) {
                     throw new IllegalStateException("an object handed in needs the built-in command set (Rexx.create())");
                 } else {
-                    inValues[i++] = handles.apply(value);
+                    inValues[i++] = handles.register(value);
                 }
             }
         }
@@ -82,6 +88,8 @@ final class RunControl {
         commandNames = commands.isEmpty() ? null : commands.keySet().toArray(new String[0]);
         outNames = options.outputs.isEmpty() ? null : options.outputs.toArray(new String[0]);
         outValues = outNames == null ? null : new String[outNames.length];
+        features = streams | (name != null ? NAME : 0) | (environment != null ? ENVIRONMENT : 0)
+            | (inNames != null || outNames != null ? VARIABLES : 0) | (commandNames != null ? COMMANDS : 0);
     }
 
     // --- called by the native layer, on the run's thread ---
