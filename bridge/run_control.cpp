@@ -3,17 +3,14 @@
 #include "bridge/bridge_state.h"
 #include "bridge/jni_support.h"
 #include "bridge/rexx_run.h"
+#include "bridge/run_halt.h"
 #include "bridge/signals.h"
 #include "bridge/start_environment.h"
 #include "bridge/thread_context.h"
 #include "rexxpkg/registration.h"
 #include "rexxpkg/saa.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -400,90 +397,6 @@ bool readEnvironments(JNIEnv* env, jobjectArray names, std::vector<std::string>&
 }
 
 
-// --- Halting -------------------------------------------------------------------
-//
-// RexxSetHalt acts on the calling thread only, so a halt is a signal sent
-// to the thread running the run, whose handler calls it there. The handler
-// acts only for the run that was asked to halt: a signal that arrives
-// after that run ended, or on a thread in no run, does nothing.
-
-struct HaltSlot {
-    jlong id = 0;
-    pthread_t thread{};
-    std::atomic<bool> requested{false};
-    std::atomic<bool> delivered{false};
-};
-
-std::mutex haltLock;
-std::vector<HaltSlot*> haltSlots;  // runs under way, under haltLock
-thread_local HaltSlot* currentHalt = nullptr;
-struct sigaction previousHaltAction {};
-int haltSignal = 0;
-
-void deliverHalt(HaltSlot& slot) {
-    if (!slot.delivered.exchange(true)) {
-        RexxSetHalt(0, 0);
-    }
-}
-
-void onHaltSignal(int sig, siginfo_t* info, void* context) {
-    HaltSlot* slot = currentHalt;
-    if (slot != nullptr && slot->requested.load()) {
-        deliverHalt(*slot);
-        return;
-    }
-    // Not ours: whoever had the signal before gets it.
-    if ((previousHaltAction.sa_flags & SA_SIGINFO) != 0 && previousHaltAction.sa_sigaction != nullptr) {
-        previousHaltAction.sa_sigaction(sig, info, context);
-    } else if (previousHaltAction.sa_handler != SIG_DFL && previousHaltAction.sa_handler != SIG_IGN) {
-        previousHaltAction.sa_handler(sig);
-    }
-}
-
-// Installed when the library is loaded, before a host looks at its
-// handlers, so that no run changes them. A real-time signal the VM leaves
-// alone: HotSpot takes SIGUSR2, glibc the first two real-time ones.
-const bool haltSignalInstalled = [] {
-    haltSignal = SIGRTMIN + 6;
-    struct sigaction action {};
-    action.sa_sigaction = onHaltSignal;
-    action.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    return sigaction(haltSignal, &action, &previousHaltAction) == 0;
-}();
-
-// The run's slot in the table for the time of the run; a halt asked for
-// before the run got here is delivered at once.
-class HaltRegistration {
-public:
-    HaltRegistration(JNIEnv* env, jobject control, const RunControlClass& c) {
-        slot_.id = env->GetLongField(control, c.id);
-        slot_.thread = pthread_self();
-        {
-            std::lock_guard<std::mutex> lock(haltLock);
-            haltSlots.push_back(&slot_);
-            slot_.requested = env->GetBooleanField(control, c.haltRequested) == JNI_TRUE;
-        }
-        outer_ = currentHalt;
-        currentHalt = &slot_;
-        if (slot_.requested) {
-            deliverHalt(slot_);
-        }
-    }
-    HaltRegistration(const HaltRegistration&) = delete;
-    HaltRegistration& operator=(const HaltRegistration&) = delete;
-    ~HaltRegistration() {
-        currentHalt = outer_;
-        std::lock_guard<std::mutex> lock(haltLock);
-        haltSlots.erase(std::find(haltSlots.begin(), haltSlots.end(), &slot_));
-    }
-    bool delivered() const { return slot_.delivered; }
-
-private:
-    HaltSlot slot_;
-    HaltSlot* outer_ = nullptr;
-};
-
 // A halt delivered while the run was ending stays set in the thread's
 // interpreter and would stop the thread's next run at its first clause: a
 // quiet run of one clause takes it.
@@ -542,7 +455,7 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     if (c == nullptr) {
         return nullptr;
     }
-    if (!haltSignalInstalled) {
+    if (!haltSignalReady()) {
         throwJava(env, "java/lang/IllegalStateException", "jniRunControlled(): the halt signal could not be installed");
         return nullptr;
     }
@@ -599,7 +512,7 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     std::optional<RunOutcome> out;
     bool halted = false;
     {
-        HaltRegistration halt(env, control, *c);
+        HaltRegistration halt(env, control, c->id, c->haltRequested);
         out = runRexx(env, {self, source, args, true, &settings});
         halted = halt.delivered();
     }
@@ -652,17 +565,8 @@ JNIEXPORT jstring JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRunCon
 }
 
 JNIEXPORT jboolean JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniHalt(JNIEnv* env, jobject, jlong runId) {
-    return kes::guardedJniEntry(env, "jniHalt", jboolean{JNI_FALSE}, [&] {
-        std::lock_guard<std::mutex> lock(kes::haltLock);
-        for (kes::HaltSlot* slot : kes::haltSlots) {
-            if (slot->id == runId) {
-                slot->requested = true;
-                pthread_kill(slot->thread, kes::haltSignal);
-                return jboolean{JNI_TRUE};
-            }
-        }
-        return jboolean{JNI_FALSE};
-    });
+    return kes::guardedJniEntry(env, "jniHalt", jboolean{JNI_FALSE},
+                                [&] { return kes::haltRun(runId) ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE}; });
 }
 
 }  // extern "C"
