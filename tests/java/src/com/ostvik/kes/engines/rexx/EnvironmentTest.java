@@ -1,6 +1,7 @@
 package com.ostvik.kes.engines.rexx;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertSame;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 
@@ -100,5 +101,7 @@ class EnvironmentTest {
         assertEquals("SYSTEM 2 return address() sigl",
             rexx.run("#!/usr/bin/regina\nsignal here; here: return address() sigl sourceline(3)\nreturn address() sigl"));
         assertEquals("2", rexx.run("signal on syntax\ny = 1 + 'a'\nsyntax: return sigl"));
+        // A "#!" line alone is a program with no clause of its own, not an empty source.
+        assertNull(rexx.run("#!/usr/bin/regina"));
     }
 }
