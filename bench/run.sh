@@ -34,9 +34,12 @@ proc_runs=50     # regina processes
 reps=5           # the best of these counts, against others' noise
 stem_elements=${KES_BENCH_STEM:-100000}
 sort_strings=${KES_BENCH_SORT:-10000}
+say_lines=200000 # SAY lines per timing
+halts=500        # halts timed for the latency
 if [ "${KES_BENCH_QUICK:-0}" = 1 ]; then
     calls=200000 rss_calls=${KES_BENCH_RSS_CALLS:-1000000} seconds=1 runs=2000 proc_runs=10 reps=3
     stem_elements=${KES_BENCH_STEM:-20000} sort_strings=${KES_BENCH_SORT:-2000}
+    say_lines=20000 halts=50
 fi
 kes_per_run=20   # KES calls in each threaded run of the loop script
 ncpu=$(nproc)
@@ -86,6 +89,16 @@ step "Java first: jniRexxStart of the trivial script"
 collect "${java[@]}" start "$rexx/trivial.rexx" "$runs" "$reps"
 step "ProcessBuilder(\"regina\", file)"
 collect "${java[@]}" process "$rexx/trivial.rexx" "$proc_runs"
+java_rc=("$KES_BENCH_JAVA" "-Djava.library.path=$build/$lib" -cp "$jar:$classes" com.ostvik.kes.engines.rexx.RunControlBench)
+step "run control: the former run, Rexx.run, Rexx.run with a Writer"
+collect "${java_rc[@]}" overhead "$rexx/trivial.rexx" "$runs" "$reps"
+step "run control: SAY to fd 1 on /dev/null, SAY to a Writer"
+t0=$SECONDS
+# Its figures come on standard error, so that SAY's own fd 1 can go to /dev/null.
+"${java_rc[@]}" say "$say_lines" "$reps" 2>&1 >/dev/null | grep '^RESULT ' >>"$results" || true
+printf '%4ds\n' $((SECONDS - t0))
+step "run control: $halts halts of a busy loop by interrupt()"
+collect "${java_rc[@]}" halt "$halts"
 step "threads: $thread_counts× ${seconds}s, $kes_per_run KES per run"
 # shellcheck disable=SC2086
 collect "${java[@]}" threads "$rexx/kes_run.rexx" "$kes_per_run" "$seconds" $thread_counts
@@ -141,6 +154,17 @@ END {
         "<= 1.1x", verdict(v["jni_rexx_start_us"] <= 1.1 * v["bare_start_us"]))
     row("  Rexx.run, tokenised image reused", sprintf("%.2f us", v["rexx_run_us"]),
         sprintf("bare, from image %.2f us", v["bare_image_us"]), sprintf("%.2fx", v["rexx_run_us"] / v["bare_image_us"]), "", "")
+    row("Rexx.run, no destination set", sprintf("%.2f us", v["rexx_run_now_us"]),
+        sprintf("former run %.2f us", v["former_run_us"]), sprintf("%.2fx", v["rexx_run_now_us"] / v["former_run_us"]),
+        "<= 1.02x", verdict(v["rexx_run_now_us"] <= 1.02 * v["former_run_us"]))
+    row("  the same with a Writer for SAY", sprintf("%.2f us", v["rexx_run_writer_us"]),
+        sprintf("former run %.2f us", v["former_run_us"]), sprintf("%.2fx", v["rexx_run_writer_us"] / v["former_run_us"]), "", "")
+    row("SAY line captured to a Writer", sprintf("%.0f ns", v["say_writer_ns"]),
+        sprintf("fd 1 on /dev/null %.0f ns", v["say_fd_ns"]), sprintf("%.2fx", v["say_writer_ns"] / v["say_fd_ns"]),
+        "<= 2x", verdict(v["say_writer_ns"] <= 2 * v["say_fd_ns"]))
+    row("Halt latency, interrupt() to the end of the run", sprintf("%.0f us", v["halt_median_us"]),
+        sprintf("p90 %.0f us, max %.0f us", v["halt_p90_us"], v["halt_max_us"]), "", "< 1000 us median",
+        verdict(v["halt_median_us"] < 1000))
     row("ProcessBuilder(\"regina\", file), per run", sprintf("%.2f ms", v["process_ms"]),
         sprintf("jniRexxStart %.2f us", v["jni_rexx_start_us"]), sprintf("%.0fx", v["process_ms"] * 1000 / v["jni_rexx_start_us"]), "", "")
     growth = v["rss_after_kib"] - v["rss_before_kib"]

@@ -3,6 +3,7 @@
 #include "bridge/bridge_state.h"
 #include "bridge/failure_report.h"
 #include "bridge/jni_support.h"
+#include "bridge/run_control.h"
 #include "bridge/thread_context.h"
 #include "rexxpkg/failures.h"
 
@@ -86,7 +87,10 @@ APIRET callKes(ULONG argc, PRXSTRING argv, PRXSTRING result) {
         case CallOutcome::javaFailed:
             break;
     }
-    reportKesFailure(env);
+    // A run of the Java API hands the exception to its caller as the cause.
+    if (!keepAsRunCause(env)) {
+        reportKesFailure(env);
+    }
     return fail(result, Failure{});
 }
 

@@ -6,6 +6,7 @@
 #include "bridge/bridge_state.h"
 #include "bridge/jni_support.h"
 #include "bridge/rexx_run.h"
+#include "bridge/run_control.h"
 #include "bridge/signals.h"
 #include "bridge/thread_context.h"
 #include "rexxpkg/registration.h"
@@ -97,6 +98,11 @@ NativesBound registerNativeMethods(JNIEnv* env) {
         {const_cast<char*>("jniRexxRun"),
          const_cast<char*>("(Ljava/lang/String;[Ljava/lang/String;[I)Ljava/lang/String;"),
          reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxRun)},
+        {const_cast<char*>("jniRunControlled"),
+         const_cast<char*>("(Ljava/lang/String;[Ljava/lang/String;Lcom/ostvik/kes/engines/rexx/RunControl;[I)Ljava/lang/String;"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRunControlled)},
+        {const_cast<char*>("jniHalt"), const_cast<char*>("(J)Z"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniHalt)},
     };
     jclass cls = env->FindClass("com/ostvik/kes/engines/rexx/RexxAndJava");
     if (cls == nullptr) {

@@ -8,6 +8,7 @@
 #include "bridge/source_check.h"
 #include "bridge/thread_context.h"
 #include "bridge/tokeniser.h"
+#include "bridge/start_environment.h"
 #include "rexxpkg/saa.h"
 
 #include <atomic>
@@ -18,7 +19,6 @@ namespace kes {
 
 namespace {
 
-constexpr const char* kProgramName = "Kestrane";
 constexpr const char* kCallMethodName = "javaCallKES";
 constexpr const char* kCallMethodSignature = "([Ljava/lang/String;)Ljava/lang/String;";
 
@@ -195,14 +195,27 @@ std::optional<RunOutcome> runOnce(JNIEnv* env, const RunRequest& request) {
     if (!prepareRun(env, request.source, request.args, in)) {
         return std::nullopt;
     }
-    const std::string_view text(in.source.get(), in.sourceLength);
-    switch (classify(env, text)) {
+    // The source as the caller gave it, before the run's own first line is added.
+    switch (classify(env, std::string_view(in.source.get(), in.sourceLength))) {
         case SourceKind::refused:
             return std::nullopt;
         case SourceKind::nothing:
             return RunOutcome{};
         case SourceKind::program:
             break;
+    }
+    const RunSettings defaults;
+    const RunSettings& settings = request.settings != nullptr ? *request.settings : defaults;
+    {
+        std::size_t length = 0;
+        RexxMemory started = startingIn(settings.environment != nullptr ? settings.environment : kDefaultEnvironment,
+                                        in.source.get(), in.sourceLength, length);
+        if (!started) {
+            throwJava(env, "java/lang/OutOfMemoryError", "jniRexxStart(): the interpreter has no memory for a copy");
+            return std::nullopt;
+        }
+        in.source = std::move(started);
+        in.sourceLength = static_cast<ULONG>(length);
     }
     jmethodID callMethod = findCallMethod(env, request.self, "jniRexxStart");
     if (callMethod == nullptr) {
@@ -217,7 +230,8 @@ std::optional<RunOutcome> runOnce(JNIEnv* env, const RunRequest& request) {
     if (cached) {
         instore[1] = {cached->size(), const_cast<char*>(cached->data())};
     } else if (thisThread().insideRexx > 0) {
-        std::optional<Tokenised> tokenised = tokeniseElsewhere(text, kProgramName);
+        std::optional<Tokenised> tokenised =
+            tokeniseElsewhere(std::string_view(in.source.get(), in.sourceLength), settings.programName);
         if (!tokenised) {
             throwJava(env, "java/lang/OutOfMemoryError", "jniRexxStart(): no thread could be started to parse the source");
             return std::nullopt;
@@ -237,8 +251,9 @@ std::optional<RunOutcome> runOnce(JNIEnv* env, const RunRequest& request) {
         ReginaRunFromJava reginaRun;
         RunBinding binding(env, request.self, callMethod);
         InsideRexx inside;
-        out.rc = static_cast<long>(RexxStart(static_cast<LONG>(in.count), in.count > 0 ? in.args() : nullptr, kProgramName,
-                                             instore, nullptr, RXSUBROUTINE, nullptr, &returnCode, &result));
+        out.rc = static_cast<long>(RexxStart(static_cast<LONG>(in.count), in.count > 0 ? in.args() : nullptr,
+                                             settings.programName, instore, nullptr, RXSUBROUTINE,
+                                             settings.exits, &returnCode, &result));
     }
     if (!parsedElsewhere.empty()) {
         if (request.reuseImage && out.rc == 0) {

@@ -3,6 +3,8 @@
 
 #include <jni.h>
 
+#include "rexxpkg/saa.h"
+
 #include <optional>
 
 namespace kes {
@@ -16,11 +18,19 @@ struct RunOutcome {
     jstring result = nullptr;
 };
 
+// What a run of the Java API sets for itself; jniRexxStart takes the defaults.
+struct RunSettings {
+    const char* programName = "Kestrane";  // what messages and PARSE SOURCE show
+    const char* environment = nullptr;     // the starting command environment; null: SYSTEM
+    PRXSYSEXIT exits = nullptr;            // the system exits the run lists, or none
+};
+
 struct RunRequest {
     jobject self;          // the RexxAndJava object the run's KES calls reach
     jstring source;        // Rexx source text, run in store
     jobjectArray args;     // String[] or null; a null element is an omitted argument
     bool reuseImage;       // keep and reuse the tokenised image of the source
+    const RunSettings* settings = nullptr;  // null: the defaults
 };
 
 // Runs the request with the caller's object bound for the run. Empty, with a

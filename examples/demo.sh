@@ -33,3 +33,6 @@ regina "$root/examples/exceptions.rexx" 2>&1 | grep -v "$(printf '^\tat ')"
 # loads a native library to say so; JDK 17 knows the option too.
 banner "Java runs a Rexx procedure with its own KES handler (examples/java/OwnHandler.java, the jar alone)"
 java --enable-native-access=ALL-UNNAMED -cp "$KES_JAR" "$root/examples/java/OwnHandler.java"
+
+banner "Java runs Rexx under its own control: output, time limit, commands, variables, errors (examples/java/RunControl.java)"
+java --enable-native-access=ALL-UNNAMED -cp "$KES_JAR" "$root/examples/java/RunControl.java"

@@ -1,5 +1,6 @@
 // Registering, dropping and identifying the package.
 #include "bridge/bridge_state.h"
+#include "bridge/run_control.h"
 #include "bridge/thread_context.h"
 #include "rexxpkg/entry_points.h"
 #include "rexxpkg/failures.h"
@@ -70,6 +71,7 @@ void registerJavaSideFunctions() {
     for (const FunctionRow& f : javaSideFunctionTable) {
         RexxRegisterFunctionExe(f.name, f.entry);
     }
+    registerRunExits();
     thisThread().javaSideRegistered = true;
 }
 

@@ -1,7 +1,19 @@
 package com.ostvik.kes.engines.rexx;
 
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.util.Objects;
 import java.util.Optional;
+import java.util.concurrent.Executors;
+import java.util.concurrent.ScheduledExecutorService;
+import java.util.concurrent.ScheduledFuture;
+import java.util.concurrent.ScheduledThreadPoolExecutor;
+import java.util.concurrent.TimeUnit;
+
+import com.ostvik.kes.engines.rexx.commands.CommandSet;
+import com.ostvik.kes.engines.rexx.commands.Handles;
 
 /**
  * Runs Rexx source text in this process.
@@ -15,22 +27,33 @@ import java.util.Optional;
  * called {@code run}. One {@code Rexx} may be used from many threads at
  * once, provided its handler is thread-safe; every run has its own
  * interpreter state.
+ *
+ * <p>A run can be stopped from another thread: {@code Thread.interrupt()}
+ * of the thread running it (or {@code Future.cancel(true)} of its task)
+ * raises the HALT condition in the program, as does the end of a time limit
+ * set with {@link RexxOptions#timeLimit}. Its output, input, name and
+ * starting environment are set with {@link RexxOptions}, through
+ * {@link #with}.
  */
 public final class Rexx {
-    private final RexxAndJava bridge;
+    private static final RexxOptions DEFAULTS = new RexxOptions();
 
-    private Rexx(RexxAndJava bridge) {
+    private final RexxAndJava bridge;
+    private final RexxOptions options;
+
+    private Rexx(RexxAndJava bridge, RexxOptions options) {
         this.bridge = bridge;
+        this.options = options;
     }
 
     /** Scripts' KES calls use the built-in command set. */
     public static Rexx create() {
-        return new Rexx(new RexxAndJava());
+        return new Rexx(new RexxAndJava(), DEFAULTS);
     }
 
     /** Scripts' KES calls go to {@code handler}. */
     public static Rexx withHandler(KesHandler handler) {
-        return new Rexx(new RexxAndJava(Objects.requireNonNull(handler, "handler")));
+        return new Rexx(new RexxAndJava(Objects.requireNonNull(handler, "handler")), DEFAULTS);
     }
 
     public KesHandler handler() {
@@ -50,13 +73,92 @@ public final class Rexx {
 
     /** As {@link #run}, with "returned nothing" as an empty Optional. */
     public Optional<String> call(String source, String... args) {
+        return start(null, source, args).result();
+    }
+
+    /**
+     * Runs the file at {@code path}, its text read as UTF-8; the file's
+     * name is the program name, unless the options give one.
+     */
+    public String runFile(Path path, String... args) throws IOException {
+        String source = Files.readString(Objects.requireNonNull(path, "path"), StandardCharsets.UTF_8);
+        return start(path.toString(), source, args).result().orElse(null);
+    }
+
+    /**
+     * This {@code Rexx} (the same handler, the same kept images) running
+     * the way {@code options} say. The options are read at the start of
+     * each run.
+     */
+    public Rexx with(RexxOptions options) {
+        return new Rexx(bridge, Objects.requireNonNull(options, "options"));
+    }
+
+    /**
+     * Runs {@code source} and answers its result with the variables the
+     * options asked to {@link RexxOptions#fetch}.
+     *
+     * @throws RexxException when the run failed with a Rexx error
+     */
+    public RexxResult execute(String source, String... args) {
+        RunControl ran = start(null, source, args);
+        return new RexxResult(ran.result(), ran.fetched());
+    }
+
+    /** Runs, and answers the run's control with its result; throws when the run failed. */
+    private RunControl start(String fileName, String source, String[] args) {
         Objects.requireNonNull(source, "source");
-        int[] status = new int[2];
-        String result = bridge.jniRexxRun(source, args == null ? new String[0] : args, status);
-        if (status[0] != 0) {
-            throw new RexxException(status[0], describe(status[0]));
+        CommandSet commands = bridge.handler() instanceof CommandSet set ? set : null;
+        Handles.RunScope handles = commands == null ? null : commands.handles().openRunScope();
+        RunControl control;
+        try {
+            control = new RunControl(options, fileName, commands == null ? null : commands.handles());
+        } catch (RuntimeException refused) {
+            if (handles != null) {
+                handles.close(handle -> false);
+            }
+            throw refused;
         }
-        return status[1] == 1 ? Optional.of(result) : Optional.empty();
+        ScheduledFuture<?> limit = options.timeLimit == null ? null
+            : Timer.POOL.schedule(() -> control.halt(RunControl.Halt.TIME_LIMIT, bridge),
+                options.timeLimit.toNanos(), TimeUnit.NANOSECONDS);
+        int[] status = new int[2];
+        String result = null;
+        HaltOnInterrupt.Outer outer = HaltOnInterrupt.enter(control, bridge);
+        try {
+            result = bridge.jniRunControlled(source, args == null ? new String[0] : args, control, status);
+        } finally {
+            HaltOnInterrupt.leave(outer);
+            if (handles != null) {
+                // What the run hands back keeps its objects.
+                String kept = status[0] == 0 && status[1] == 1 ? result : null;
+                handles.close(handle -> kept != null && kept.contains(handle) || control.fetchedHolds(handle));
+            }
+            if (limit != null) {
+                limit.cancel(false);
+            }
+            control.flush();
+        }
+        if (status[0] != 0) {
+            throw control.failure(status[0], this::describe);
+        }
+        control.succeeded(status[1] == 1 ? Optional.of(result) : Optional.empty());
+        return control;
+    }
+
+    /** The one thread that ends time limits, made when a run first sets one. */
+    private static final class Timer {
+        static final ScheduledExecutorService POOL = make();
+
+        private static ScheduledExecutorService make() {
+            ScheduledThreadPoolExecutor pool = new ScheduledThreadPoolExecutor(1, task -> {
+                Thread t = new Thread(task, "Rexx time limits");
+                t.setDaemon(true);
+                return t;
+            });
+            pool.setRemoveOnCancelPolicy(true);
+            return Executors.unconfigurableScheduledExecutorService(pool);
+        }
     }
 
     private String describe(int returnCode) {

@@ -38,7 +38,13 @@ public class RexxAndJava {
 
     /** Called by the native gateway for every {@code KES(...)} of a Rexx program. */
     public String javaCallKES(String[] args) throws Exception {
-        return handler.handle(args);
+        try {
+            return handler.handle(args);
+        } finally {
+            // The handler may have used an interruptible channel, which takes
+            // the run's watch for interrupts away.
+            HaltOnInterrupt.rewatch();
+        }
     }
 
     static KesHandler builtInHandler() {
@@ -70,6 +76,16 @@ public class RexxAndJava {
      * Java-side functions are registered for the calling thread first, once.
      */
     native String jniRexxRun(String source, String[] args, int[] status);
+
+    /**
+     * Runs as {@link #jniRexxRun} does, under {@code control}: its streams,
+     * name and environment, its halting, and its failure's details, which
+     * the native layer hands to {@code control} before returning.
+     */
+    native String jniRunControlled(String source, String[] args, RunControl control, int[] status);
+
+    /** Asks the run of {@code runId} to halt; false when no such run is under way. */
+    native boolean jniHalt(long runId);
 
     private static final Object LIBRARY_LOCK = new Object();
     private static boolean libraryBound;

@@ -1,7 +1,10 @@
 package com.ostvik.kes.engines.rexx.commands;
 
+import java.util.ArrayList;
+import java.util.List;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.atomic.AtomicLong;
+import java.util.function.Predicate;
 
 /**
  * The objects that Rexx holds by handle. A handle reads
@@ -80,6 +83,50 @@ public final class Handles {
     }
 
     /**
+     * The handles this registry issued on one thread during one run, so
+     * that the run's end can release them: a long-lived server running
+     * many scripts must not keep every object they ever touched.
+     */
+    public static final class RunScope {
+        private final Handles owner;
+        private final RunScope outer;
+        private final List<String> made = new ArrayList<>();
+
+        private RunScope(Handles owner, RunScope outer) {
+            this.owner = owner;
+            this.outer = outer;
+        }
+
+        /**
+         * Ends the scope: every handle issued in it is released, unless
+         * {@code keep} holds for its text; those kept belong to the outer
+         * run's scope now, if there is one.
+         */
+        public void close(Predicate<String> keep) {
+            owner.scope.set(outer);
+            for (String handle : made) {
+                if (keep.test(handle)) {
+                    if (outer != null) {
+                        outer.made.add(handle);
+                    }
+                } else {
+                    owner.release(handle);
+                }
+            }
+        }
+    }
+
+    private final ThreadLocal<RunScope> scope = new ThreadLocal<>();
+
+    /** Opens a run's scope on the calling thread; runs nest. */
+    public RunScope openRunScope() {
+        RunScope opened = new RunScope(this, scope.get());
+        scope.set(opened);
+        return opened;
+    }
+
+
+    /**
      * The handle of {@code object}: the one it has while that is live, else a new one.
      *
      * @throws IllegalStateException when a new one would pass the table's limit of live handles
@@ -90,7 +137,8 @@ public final class Handles {
         }
         // Issuing and releasing an object's handle happen under the object's
         // entry in `issued`, so a handle answered here is never one that a
-        // release on another thread is just forgetting.
+        // release on another thread is just forgetting. Only a handle made
+        // now belongs to the run that made it.
         return issued.computeIfAbsent(new Identity(object), key -> {
             if (objects.size() >= limit) {
                 throw new IllegalStateException("KES: " + objects.size() + " live handles, the most allowed ("
@@ -99,7 +147,12 @@ public final class Handles {
             }
             long id = NEXT_ID.incrementAndGet();
             objects.put(id, object);
-            return PREFIX + id + ':' + object.getClass().getTypeName();
+            String handle = PREFIX + id + ':' + object.getClass().getTypeName();
+            RunScope open = scope.get();
+            if (open != null) {
+                open.made.add(handle);
+            }
+            return handle;
         });
     }
 

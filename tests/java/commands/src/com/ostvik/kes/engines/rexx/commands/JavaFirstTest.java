@@ -30,6 +30,13 @@ class JavaFirstTest {
         return REXX.run(source, args);
     }
 
+    /** A run through the raw native method, with the built-in command set, on a thread registered for it. */
+    private static String rawRun(String source, String... args) {
+        com.ostvik.kes.engines.rexx.RexxAndJava raw = new com.ostvik.kes.engines.rexx.RexxAndJava();
+        raw.jniRegisterKES();
+        return raw.jniRexxStart(source, args);
+    }
+
     @Test
     void theDefaultHandlerIsTheCommandSet() throws Exception {
         assertTrue(REXX.handler() instanceof CommandSet);
@@ -124,9 +131,10 @@ class JavaFirstTest {
         ExecutorService loud = Executors.newSingleThreadExecutor();
         System.setErr(new java.io.PrintStream(printed, true, "UTF-8"));
         try {
-            assertEquals("For input string: \"hushed\"", quiet.submit(() -> run(failing, "1", "hushed")).get());
-            assertEquals("For input string: \"shown\"", loud.submit(() -> run(failing, "0", "shown")).get());
-            assertEquals("For input string: \"again\"", quiet.submit(() -> run(failing, "0", "again")).get(),
+            // The raw road prints a failed KES; the Java API's runs keep it as their cause instead.
+            assertEquals("For input string: \"hushed\"", quiet.submit(() -> rawRun(failing, "1", "hushed")).get());
+            assertEquals("For input string: \"shown\"", loud.submit(() -> rawRun(failing, "0", "shown")).get());
+            assertEquals("For input string: \"again\"", quiet.submit(() -> rawRun(failing, "0", "again")).get(),
                     "the setting outlives the run, on its thread");
         } finally {
             System.setErr(saved);

@@ -1,0 +1,173 @@
+package com.ostvik.kes.engines.rexx;
+
+import java.io.IOException;
+import java.io.PrintStream;
+import java.io.Writer;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.util.Arrays;
+import java.util.Optional;
+import java.util.concurrent.SynchronousQueue;
+import java.util.concurrent.TimeUnit;
+
+/**
+ * The run-control figures. Prints "RESULT name value" lines for
+ * bench/run.sh. In this package so that it can time the run as the Java
+ * API made it before run control (jniRexxRun, no exit, no halting) side by
+ * side with today's.
+ *
+ * <pre>
+ *   overhead TRIVIAL.rexx RUNS REPS   us per run: the former road, Rexx.run, Rexx.run with a Writer set
+ *   say LINES REPS                    ns per SAY line: to fd 1, to a Writer; results on stderr, so
+ *                                     that fd 1 can go to /dev/null
+ *   halt HALTS                        us from interrupt() to the run's end, for a busy loop
+ * </pre>
+ */
+public final class RunControlBench {
+    private static final String ARG = "hello";
+
+    private RunControlBench() {
+    }
+
+    public static void main(String[] argv) throws Exception {
+        switch (argv[0]) {
+            case "overhead" -> overhead(read(argv[1]), Integer.parseInt(argv[2]), Integer.parseInt(argv[3]));
+            case "say" -> say(Integer.parseInt(argv[1]), Integer.parseInt(argv[2]));
+            case "halt" -> halt(Integer.parseInt(argv[1]));
+            default -> throw new IllegalArgumentException("unknown mode " + argv[0]);
+        }
+    }
+
+    private static String read(String file) throws IOException {
+        return new String(Files.readAllBytes(Paths.get(file)), StandardCharsets.UTF_8);
+    }
+
+    private static void result(PrintStream to, String name, double value) {
+        to.printf("RESULT %s %.6g%n", name, value);
+    }
+
+    private interface Road {
+        String run(String source, String arg);
+    }
+
+    /** The Java API's run as it was before run control: jniRexxRun, nothing else. */
+    private static Road formerRoad() {
+        RexxAndJava bridge = new RexxAndJava(a -> a[0]);
+        return (source, arg) -> {
+            int[] status = new int[2];
+            String result = bridge.jniRexxRun(source, new String[] {arg}, status);
+            if (status[0] != 0) {
+                throw new RexxException(status[0], "failed");
+            }
+            return (status[1] == 1 ? Optional.of(result) : Optional.<String>empty()).orElse(null);
+        };
+    }
+
+    private static void overhead(String trivial, int runs, int reps) {
+        Rexx rexx = Rexx.withHandler(a -> a[0]);
+        Rexx capturing = rexx.with(new RexxOptions().output(Writer.nullWriter()));
+        Road[] roads = {formerRoad(), rexx::run, capturing::run};
+        String[] names = {"former_run_us", "rexx_run_now_us", "rexx_run_writer_us"};
+        double[] best = new double[roads.length];
+        Arrays.fill(best, Double.MAX_VALUE);
+        for (Road road : roads) {
+            for (int i = 0; i < runs / 5 + 100; i++) {
+                check(road.run(trivial, ARG));
+            }
+        }
+        // Side by side: each repetition times every road in turn.
+        for (int r = 0; r < reps; r++) {
+            for (int k = 0; k < roads.length; k++) {
+                long t0 = System.nanoTime();
+                for (int i = 0; i < runs; i++) {
+                    check(roads[k].run(trivial, ARG));
+                }
+                best[k] = Math.min(best[k], (System.nanoTime() - t0) / 1e3 / runs);
+            }
+        }
+        for (int k = 0; k < roads.length; k++) {
+            result(System.out, names[k], best[k]);
+        }
+    }
+
+    private static void check(String answer) {
+        if (!ARG.equals(answer)) {
+            throw new IllegalStateException("the trivial script answered " + answer);
+        }
+    }
+
+    private static void say(int lines, int reps) {
+        String loop = "do i = 1 to arg(1); say 'a line of some forty characters of text'; end";
+        Rexx toFd = Rexx.withHandler(a -> "");
+        Rexx toWriter = toFd.with(new RexxOptions().output(Writer.nullWriter()));
+        Rexx silent = toFd.with(new RexxOptions().output(line -> { }));
+        Rexx[] roads = {toFd, toWriter};
+        String[] names = {"say_fd_ns", "say_writer_ns"};
+        double[] best = {Double.MAX_VALUE, Double.MAX_VALUE};
+        String count = Integer.toString(lines);
+        for (Rexx road : roads) {
+            road.run(loop, Integer.toString(lines / 5 + 100));
+        }
+        silent.run(loop, count);
+        // The loop itself, without SAY, is subtracted from both.
+        String bare = "do i = 1 to arg(1); nop; end";
+        double loopNs = Double.MAX_VALUE;
+        for (int r = 0; r < reps; r++) {
+            for (int k = 0; k < roads.length; k++) {
+                long t0 = System.nanoTime();
+                roads[k].run(loop, count);
+                best[k] = Math.min(best[k], (System.nanoTime() - t0) / (double) lines);
+            }
+            long t0 = System.nanoTime();
+            toFd.run(bare, count);
+            loopNs = Math.min(loopNs, (System.nanoTime() - t0) / (double) lines);
+        }
+        for (int k = 0; k < roads.length; k++) {
+            result(System.err, names[k], best[k] - loopNs);
+        }
+        result(System.err, "say_loop_ns", loopNs);
+    }
+
+    private static void halt(int halts) throws Exception {
+        SynchronousQueue<Thread> started = new SynchronousQueue<>();
+        SynchronousQueue<Long> ended = new SynchronousQueue<>();
+        // Regina's "Error 4" message for every halt goes nowhere.
+        Rexx rexx = Rexx.withHandler(a -> {
+            started.put(Thread.currentThread());
+            return "";
+        }).with(new RexxOptions().errors(line -> { }));
+        Thread worker = new Thread(() -> {
+            try {
+                while (true) {
+                    try {
+                        rexx.run("call KES 'started'; do forever; end");
+                    } catch (RexxHaltedException e) {
+                        long t = System.nanoTime();
+                        Thread.interrupted();
+                        ended.put(t);
+                    }
+                }
+            } catch (InterruptedException stop) {
+                // the bench is over
+            }
+        });
+        worker.setDaemon(true);
+        worker.start();
+        long[] latencies = new long[halts];
+        for (int i = 0; i < halts + 20; i++) {
+            Thread running = started.poll(10, TimeUnit.SECONDS);
+            Thread.sleep(1);  // well inside the loop
+            long t0 = System.nanoTime();
+            running.interrupt();
+            long t1 = ended.poll(10, TimeUnit.SECONDS);
+            if (i >= 20) {
+                latencies[i - 20] = t1 - t0;
+            }
+        }
+        Arrays.sort(latencies);
+        result(System.out, "halt_median_us", latencies[halts / 2] / 1e3);
+        result(System.out, "halt_p90_us", latencies[halts * 9 / 10] / 1e3);
+        result(System.out, "halt_max_us", latencies[halts - 1] / 1e3);
+    }
+}

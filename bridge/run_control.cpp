@@ -1,0 +1,572 @@
+#include "bridge/run_control.h"
+
+#include "bridge/bridge_state.h"
+#include "bridge/jni_support.h"
+#include "bridge/rexx_run.h"
+#include "bridge/run_halt.h"
+#include "bridge/signals.h"
+#include "bridge/start_environment.h"
+#include "bridge/thread_context.h"
+#include "rexxpkg/registration.h"
+#include "rexxpkg/saa.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace kes {
+
+namespace {
+
+// --- The Java side: RunControl's fields and methods -------------------------
+
+// What a run has set (RunControl.features): the streams it has a Java
+// destination or source for, and the fields worth reading.
+enum Feature : jint {
+    kOutput = 1,
+    kErrors = 2,
+    kInput = 4,
+    kName = 8,
+    kEnvironment = 16,
+    kVariables = 32,
+    kCommands = 64,
+};
+
+struct RunControlClass {
+    jclass cls = nullptr;  // a global reference
+    jfieldID name, environment, features, id, haltRequested, inNames, inValues, outNames, outValues, commandNames;
+    jmethodID say, trace, pull, ended, command;
+};
+
+std::once_flag controlClassOnce;
+RunControlClass controlClass;
+
+const RunControlClass* runControlClass(JNIEnv* env, jobject control) {
+    std::call_once(controlClassOnce, [&] {
+        jclass local = env->GetObjectClass(control);
+        RunControlClass c;
+        c.name = env->GetFieldID(local, "name", "Ljava/lang/String;");
+        c.environment = env->GetFieldID(local, "environment", "Ljava/lang/String;");
+        c.features = env->GetFieldID(local, "features", "I");
+        c.id = env->GetFieldID(local, "id", "J");
+        c.haltRequested = env->GetFieldID(local, "haltRequested", "Z");
+        c.inNames = env->GetFieldID(local, "inNames", "[Ljava/lang/String;");
+        c.inValues = env->GetFieldID(local, "inValues", "[Ljava/lang/String;");
+        c.outNames = env->GetFieldID(local, "outNames", "[Ljava/lang/String;");
+        c.outValues = env->GetFieldID(local, "outValues", "[Ljava/lang/String;");
+        c.commandNames = env->GetFieldID(local, "commandNames", "[Ljava/lang/String;");
+        c.command = env->GetMethodID(local, "command", "(Ljava/lang/String;Ljava/lang/String;)I");
+        c.say = env->GetMethodID(local, "say", "(Ljava/lang/String;)V");
+        c.trace = env->GetMethodID(local, "trace", "(Ljava/lang/String;)V");
+        c.pull = env->GetMethodID(local, "pull", "()Ljava/lang/String;");
+        c.ended = env->GetMethodID(local, "ended", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/Throwable;)V");
+        if (env->ExceptionCheck()) {
+            env->ExceptionClear();
+        } else {
+            c.cls = static_cast<jclass>(env->NewGlobalRef(local));
+        }
+        env->DeleteLocalRef(local);
+        controlClass = c;
+    });
+    if (controlClass.cls == nullptr) {
+        throwJava(env, "java/lang/IllegalStateException", "jniRunControlled(): RunControl does not have its members");
+        return nullptr;
+    }
+    return &controlClass;
+}
+
+bool utf8Of(JNIEnv* env, jstring text, std::string& out) {
+    std::size_t length = 0;
+    return javaStringInto(env, text, [&out](std::size_t n) {
+        out.resize(n + 1);
+        return &out[0];
+    }, length) && (out.resize(length), true);
+}
+
+// --- The run under way on this thread ----------------------------------------
+
+struct ControlledRun {
+    JNIEnv* env = nullptr;
+    jobject control = nullptr;  // null: a quiet run of the bridge's own
+    jint features = 0;  // RunControl.features
+    // Regina's last error message: "Error N running "name", line L: text"
+    // and the "Error N.S: detail" line that may follow it.
+    std::string errorLine;
+    std::string detailLine;
+    jthrowable cause = nullptr;  // a global reference
+    // Variables set before the first clause, and those read after the last
+    // one into outValues; null arrays when there are none.
+    jobjectArray inNames = nullptr, inValues = nullptr, outNames = nullptr, outValues = nullptr;
+    // The command environments of Java the run brings, upper case.
+    std::vector<std::string> environments;
+    // The system exits the run lists: the standard streams always, the
+    // others when the run has variables or environments.
+    RXSYSEXIT exits[5] = {};
+    ControlledRun* outer = nullptr;
+};
+
+thread_local ControlledRun* currentRun = nullptr;
+
+class CurrentRun {
+public:
+    explicit CurrentRun(ControlledRun& run) : run_(run) {
+        run.outer = currentRun;
+        currentRun = &run;
+    }
+    CurrentRun(const CurrentRun&) = delete;
+    CurrentRun& operator=(const CurrentRun&) = delete;
+    ~CurrentRun() {
+        currentRun = run_.outer;
+        if (run_.cause != nullptr) {
+            run_.env->DeleteGlobalRef(run_.cause);
+        }
+    }
+
+private:
+    ControlledRun& run_;
+};
+
+void keepCause(ControlledRun& run) {
+    JNIEnv* env = run.env;
+    jthrowable thrown = env->ExceptionOccurred();
+    env->ExceptionClear();
+    if (thrown == nullptr) {
+        return;
+    }
+    if (run.cause != nullptr) {
+        env->DeleteGlobalRef(run.cause);
+    }
+    run.cause = static_cast<jthrowable>(env->NewGlobalRef(thrown));
+    env->DeleteLocalRef(thrown);
+}
+
+bool startsWith(const RXSTRING& s, const char* prefix) {
+    const std::size_t n = std::strlen(prefix);
+    return s.strptr != nullptr && s.strlength >= n && std::memcmp(s.strptr, prefix, n) == 0;
+}
+
+// Regina writes a failed run's message as two or three trace lines: the
+// clause, "Error N running ...", and at times "Error N.S: ...".
+void noteErrorLine(ControlledRun& run, const RXSTRING& line) {
+    if (!startsWith(line, "Error ")) {
+        return;
+    }
+    const std::string text(line.strptr, line.strlength);
+    const std::size_t digits = text.find_first_not_of("0123456789", 6);
+    if (digits == 6 || digits == std::string::npos) {
+        return;
+    }
+    if (text.compare(digits, 9, " running ") == 0) {
+        run.errorLine = text;
+        run.detailLine.clear();
+    } else if (text[digits] == '.' && !run.errorLine.empty()) {
+        run.detailLine = text;
+    }
+}
+
+LONG sendLine(ControlledRun& run, jmethodID method, const RXSTRING& line) {
+    JNIEnv* env = run.env;
+    LocalFrame frame(env, 2);
+    jstring text = newJavaString(env, line.strptr, line.strlength);
+    if (text != nullptr) {
+        env->CallVoidMethod(run.control, method, text);
+    }
+    if (env->ExceptionCheck()) {
+        keepCause(run);
+        return RXEXIT_RAISE_ERROR;
+    }
+    return RXEXIT_HANDLED;
+}
+
+LONG readLine(ControlledRun& run, RXSTRING& into) {
+    JNIEnv* env = run.env;
+    LocalFrame frame(env, 2);
+    auto line = static_cast<jstring>(env->CallObjectMethod(run.control, controlClass.pull));
+    if (env->ExceptionCheck()) {
+        keepCause(run);
+        return RXEXIT_RAISE_ERROR;
+    }
+    if (line == nullptr) {  // the source has no more: an empty line, as at the end of a file
+        into.strlength = 0;
+        return RXEXIT_HANDLED;
+    }
+    std::size_t length = 0;
+    if (!javaStringInto(env, line, [&into](std::size_t n) { return resultBuffer(&into, n); }, length)) {
+        if (env->ExceptionCheck()) {
+            keepCause(run);
+        }
+        return RXEXIT_RAISE_ERROR;
+    }
+    into.strlength = length;
+    return RXEXIT_HANDLED;
+}
+
+// A variable pool request for one variable, its name given as Java text.
+bool onVariable(JNIEnv* env, jobjectArray names, jsize i, UCHAR code, RXSTRING value, SHVBLOCK& block,
+                std::string& name) {
+    auto text = static_cast<jstring>(env->GetObjectArrayElement(names, i));
+    const bool ok = text != nullptr && utf8Of(env, text, name);
+    env->DeleteLocalRef(text);
+    if (!ok) {
+        return false;
+    }
+    block = SHVBLOCK{};
+    block.shvcode = code;
+    block.shvname = {name.size(), &name[0]};
+    block.shvnamelen = name.size();
+    block.shvvalue = value;
+    block.shvvaluelen = value.strlength;
+    return RexxVariablePool(&block) != RXSHV_NOAVL;
+}
+
+LONG setInputs(ControlledRun& run) {
+    JNIEnv* env = run.env;
+    if (run.inNames == nullptr) {
+        return RXEXIT_HANDLED;
+    }
+    LocalFrame frame(env, 4);
+    std::string name;
+    std::string value;
+    const jsize count = env->GetArrayLength(run.inNames);
+    for (jsize i = 0; i < count; ++i) {
+        auto text = static_cast<jstring>(env->GetObjectArrayElement(run.inValues, i));
+        const bool ok = text != nullptr && utf8Of(env, text, value);
+        env->DeleteLocalRef(text);
+        SHVBLOCK block;
+        if (!ok || !onVariable(env, run.inNames, i, RXSHV_SET, {value.size(), &value[0]}, block, name)) {
+            keepCause(run);
+            return RXEXIT_RAISE_ERROR;
+        }
+    }
+    return RXEXIT_HANDLED;
+}
+
+LONG fetchOutputs(ControlledRun& run) {
+    JNIEnv* env = run.env;
+    if (run.outNames == nullptr) {
+        return RXEXIT_HANDLED;
+    }
+    LocalFrame frame(env, 4);
+    std::string name;
+    const jsize count = env->GetArrayLength(run.outNames);
+    for (jsize i = 0; i < count; ++i) {
+        SHVBLOCK block;
+        if (!onVariable(env, run.outNames, i, RXSHV_FETCH, {0, nullptr}, block, name)) {
+            keepCause(run);
+            return RXEXIT_RAISE_ERROR;
+        }
+        RexxMemory fetched = RexxMemory::adopt(block.shvvalue.strptr);
+        if ((block.shvret & RXSHV_NEWV) != 0 || fetched.get() == nullptr) {
+            continue;  // never set: stays null
+        }
+        jstring text = newJavaString(env, fetched.get(), block.shvvalue.strlength);
+        if (text == nullptr) {
+            keepCause(run);
+            return RXEXIT_RAISE_ERROR;
+        }
+        env->SetObjectArrayElement(run.outValues, i, text);
+        env->DeleteLocalRef(text);
+    }
+    return RXEXIT_HANDLED;
+}
+
+// A command for one of the run's environments of Java. Regina 3.6 raises
+// ERROR for either of the exit's flags (measured: rxfcfail too), so a
+// failure shows in RC's sign alone.
+LONG hostCommand(ControlledRun& run, RXCMDHST_PARM& parameters) {
+    const std::string name(reinterpret_cast<const char*>(parameters.rxcmd_address), parameters.rxcmd_addressl);
+    if (std::find(run.environments.begin(), run.environments.end(), name) == run.environments.end()) {
+        return RXEXIT_NOT_HANDLED;
+    }
+    JNIEnv* env = run.env;
+    LocalFrame frame(env, 4);
+    jint answer = -1;
+    jstring environment = newJavaString(env, name.data(), name.size());
+    jstring command = environment == nullptr ? nullptr
+                                             : newJavaString(env, parameters.rxcmd_command.strptr,
+                                                             parameters.rxcmd_command.strlength);
+    if (command != nullptr) {
+        answer = env->CallIntMethod(run.control, controlClass.command, environment, command);
+    }
+    if (env->ExceptionCheck()) {
+        keepCause(run);
+        answer = -1;
+    }
+    parameters.rxcmd_flags.rxfcerr = answer > 0 ? 1 : 0;
+    parameters.rxcmd_flags.rxfcfail = answer < 0 ? 1 : 0;
+    const std::string digits = std::to_string(answer);
+    char* into = resultBuffer(&parameters.rxcmd_retc, digits.size());
+    if (into == nullptr) {
+        return RXEXIT_RAISE_ERROR;
+    }
+    std::memcpy(into, digits.c_str(), digits.size() + 1);
+    parameters.rxcmd_retc.strlength = digits.size();
+    return RXEXIT_HANDLED;
+}
+
+LONG standardStreams(ControlledRun* run, LONG subfunction, PEXIT parameters);
+
+LONG APIENTRY runExit(LONG function, LONG subfunction, PEXIT parameters) {
+    ControlledRun* run = currentRun;
+    if (run == nullptr) {
+        return RXEXIT_NOT_HANDLED;
+    }
+    switch (function) {
+        case RXSIO:
+            return standardStreams(run, subfunction, parameters);
+        case RXINI:
+            return run->control == nullptr ? RXEXIT_NOT_HANDLED : setInputs(*run);
+        case RXTER:
+            return run->control == nullptr ? RXEXIT_NOT_HANDLED : fetchOutputs(*run);
+        case RXCMD:
+            return run->control == nullptr ? RXEXIT_NOT_HANDLED
+                                           : hostCommand(*run, *reinterpret_cast<RXCMDHST_PARM*>(parameters));
+        default:
+            return RXEXIT_NOT_HANDLED;
+    }
+}
+
+LONG standardStreams(ControlledRun* run, LONG subfunction, PEXIT parameters) {
+    switch (subfunction) {
+        case RXSIOSAY: {
+            const RXSTRING& line = reinterpret_cast<RXSIOSAY_PARM*>(parameters)->rxsio_string;
+            return (run->features & kOutput) != 0 ? sendLine(*run, controlClass.say, line) : RXEXIT_NOT_HANDLED;
+        }
+        case RXSIOTRC: {
+            const RXSTRING& line = reinterpret_cast<RXSIOTRC_PARM*>(parameters)->rxsio_string;
+            noteErrorLine(*run, line);
+            if (run->control == nullptr) {
+                return RXEXIT_HANDLED;
+            }
+            return (run->features & kErrors) != 0 ? sendLine(*run, controlClass.trace, line) : RXEXIT_NOT_HANDLED;
+        }
+        case RXSIOTRD:
+            return (run->features & kInput) != 0
+                       ? readLine(*run, reinterpret_cast<RXSIOTRD_PARM*>(parameters)->rxsiotrd_retc)
+                       : RXEXIT_NOT_HANDLED;
+        default:
+            return RXEXIT_NOT_HANDLED;
+    }
+}
+
+constexpr const char* kExitName = "KESSIO";
+
+// Every controlled run lists the exit, streams or not: Regina's error
+// message reaches the bridge only through it, and the run's exception
+// carries its line and text. Without a destination the exit hands every
+// line back to Regina, which writes it as it always does.
+RXSYSEXIT runExits[] = {{const_cast<char*>(kExitName), RXSIO}, {nullptr, RXENDLST}};
+
+// A run with variables in or out lists RXINI and RXTER too, which Regina
+// calls before the first clause and after the last, with the program's
+// variables reachable; one with environments of Java lists RXCMD, which
+// sees every command with its environment's name, registered or not.
+void listExits(ControlledRun& run) {
+    std::size_t n = 0;
+    run.exits[n++] = {const_cast<char*>(kExitName), RXSIO};
+    if (run.inNames != nullptr || run.outNames != nullptr) {
+        run.exits[n++] = {const_cast<char*>(kExitName), RXINI};
+        run.exits[n++] = {const_cast<char*>(kExitName), RXTER};
+    }
+    if (!run.environments.empty()) {
+        run.exits[n++] = {const_cast<char*>(kExitName), RXCMD};
+    }
+    run.exits[n] = {nullptr, RXENDLST};
+}
+
+// The run's environments of Java, by name; false with a Java exception pending when the VM failed.
+bool readEnvironments(JNIEnv* env, jobjectArray names, std::vector<std::string>& into) {
+    if (names == nullptr) {
+        return true;
+    }
+    const jsize count = env->GetArrayLength(names);
+    for (jsize i = 0; i < count; ++i) {
+        auto text = static_cast<jstring>(env->GetObjectArrayElement(names, i));
+        std::string name;
+        const bool ok = text != nullptr && utf8Of(env, text, name);
+        env->DeleteLocalRef(text);
+        if (!ok) {
+            return false;
+        }
+        into.push_back(std::move(name));
+    }
+    return true;
+}
+
+
+// A halt delivered while the run was ending stays set in the thread's
+// interpreter and would stop the thread's next run at its first clause: a
+// quiet run of one clause takes it.
+void takeLeftoverHalt(JNIEnv* env) {
+    ControlledRun quiet;
+    quiet.env = env;
+    CurrentRun current(quiet);
+    static const char kNop[] = "nop";
+    RXSTRING instore[2] = {{sizeof kNop - 1, const_cast<char*>(kNop)}, {0, nullptr}};
+    RXSTRING result{0, nullptr};
+    SHORT returnCode = 0;
+    RexxStart(0, nullptr, "Kestrane", instore, nullptr, RXSUBROUTINE, runExits, &returnCode, &result);
+    RexxMemory image = RexxMemory::adopt(instore[1].strptr);
+    RexxMemory block = RexxMemory::adopt(result.strptr);
+}
+
+constexpr jint kHaltedReturnCode = -4;
+
+// Regina keeps one external data queue per thread, and a run sees what an
+// earlier run on the thread left in it. A run nested in a Rexx program on
+// the same thread (Rexx calls KES, Java runs Rexx) shares the outer
+// program's queue, which is not this run's to empty.
+bool ownsTheQueue() { return currentRun == nullptr && bridgeState().active.target == nullptr; }
+
+void emptyQueue() {
+    static char kSession[] = "SESSION";
+    ULONG count = 0;
+    if (RexxQueryQueue(kSession, &count) != 0) {
+        return;
+    }
+    for (; count > 0; --count) {
+        RXSTRING line{0, nullptr};
+        DATETIME when;
+        if (RexxPullQueue(kSession, &line, &when, RXQUEUE_NOWAIT) != 0) {
+            return;
+        }
+        RexxMemory block = RexxMemory::adopt(line.strptr);
+    }
+}
+
+jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray args, jobject control,
+                      jintArray status) {
+    if (control == nullptr) {
+        throwJava(env, "java/lang/NullPointerException", "jniRunControlled(): the run's control is null");
+        return nullptr;
+    }
+    jclass intArray = javaIntArrayClass(env);
+    if (intArray == nullptr) {
+        return nullptr;
+    }
+    if (status == nullptr || !env->IsInstanceOf(status, intArray) || env->GetArrayLength(status) < 2) {
+        throwJava(env, "java/lang/IllegalArgumentException", "jniRunControlled(): status must be an int[] of two elements");
+        return nullptr;
+    }
+    const RunControlClass* c = runControlClass(env, control);
+    if (c == nullptr) {
+        return nullptr;
+    }
+    if (!haltSignalReady()) {
+        throwJava(env, "java/lang/IllegalStateException", "jniRunControlled(): the halt signal could not be installed");
+        return nullptr;
+    }
+    if (!thisThread().javaSideRegistered) {
+        enterReginaFromJava();
+        registerJavaSideFunctions();
+    }
+
+    const jint features = env->GetIntField(control, c->features);
+    std::string name = "Kestrane";
+    std::string environment = kDefaultEnvironment;
+    for (auto [bit, field, text] : {std::tuple{kName, c->name, &name}, std::tuple{kEnvironment, c->environment, &environment}}) {
+        if ((features & bit) == 0) {
+            continue;
+        }
+        auto value = static_cast<jstring>(env->GetObjectField(control, field));
+        if (value != nullptr && !utf8Of(env, value, *text)) {
+            return nullptr;
+        }
+        env->DeleteLocalRef(value);
+    }
+    if (!isEnvironmentName(environment.data(), environment.size())) {
+        throwJava(env, "java/lang/IllegalArgumentException", "jniRunControlled(): not an environment name");
+        return nullptr;
+    }
+    RunSettings settings;
+    settings.programName = name.c_str();
+    settings.environment = environment.c_str();
+
+    if (ownsTheQueue()) {
+        emptyQueue();
+    }
+    ControlledRun run;
+    run.env = env;
+    run.control = control;
+    run.features = features;
+    if ((features & kVariables) != 0) {
+        run.inNames = static_cast<jobjectArray>(env->GetObjectField(control, c->inNames));
+        run.inValues = static_cast<jobjectArray>(env->GetObjectField(control, c->inValues));
+        run.outNames = static_cast<jobjectArray>(env->GetObjectField(control, c->outNames));
+        run.outValues = static_cast<jobjectArray>(env->GetObjectField(control, c->outValues));
+    }
+    if ((features & kCommands) != 0) {
+        auto commandNames = static_cast<jobjectArray>(env->GetObjectField(control, c->commandNames));
+        const bool read = readEnvironments(env, commandNames, run.environments);
+        env->DeleteLocalRef(commandNames);
+        if (!read) {
+            return nullptr;
+        }
+    }
+    listExits(run);
+    settings.exits = run.exits;
+    CurrentRun current(run);
+    std::optional<RunOutcome> out;
+    bool halted = false;
+    {
+        HaltRegistration halt(env, control, c->id, c->haltRequested);
+        out = runRexx(env, {self, source, args, true, &settings});
+        halted = halt.delivered();
+    }
+    if (halted && (!out || out->rc != kHaltedReturnCode)) {
+        takeLeftoverHalt(env);
+    }
+    if (!out) {
+        return nullptr;
+    }
+    const jint report[2] = {static_cast<jint>(out->rc), out->hasResult ? 1 : 0};
+    env->SetIntArrayRegion(status, 0, 2, report);
+    if (out->rc != 0) {
+        LocalFrame frame(env, 4);
+        jstring errorLine = run.errorLine.empty() ? nullptr : newJavaString(env, run.errorLine.data(), run.errorLine.size());
+        jstring detailLine =
+            run.detailLine.empty() ? nullptr : newJavaString(env, run.detailLine.data(), run.detailLine.size());
+        if (!env->ExceptionCheck()) {
+            env->CallVoidMethod(control, c->ended, errorLine, detailLine, run.cause);
+        }
+    }
+    return out->result;
+}
+
+}  // namespace
+
+void registerRunExits() {
+    RexxRegisterExitExe(kExitName, reinterpret_cast<RexxExitHandler*>(runExit), nullptr);
+}
+
+bool keepAsRunCause(JNIEnv* env) {
+    ControlledRun* run = currentRun;
+    if (run == nullptr || run->env != env || !env->ExceptionCheck()) {
+        return false;
+    }
+    keepCause(*run);
+    return true;
+}
+
+}  // namespace kes
+
+extern "C" {
+
+JNIEXPORT jstring JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRunControlled(JNIEnv* env, jobject self,
+                                                                                      jstring source,
+                                                                                      jobjectArray args,
+                                                                                      jobject control,
+                                                                                      jintArray status) {
+    return kes::guardedJniEntry(env, "jniRunControlled", jstring{nullptr},
+                                [&] { return kes::runControlled(env, self, source, args, control, status); });
+}
+
+JNIEXPORT jboolean JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniHalt(JNIEnv* env, jobject, jlong runId) {
+    return kes::guardedJniEntry(env, "jniHalt", jboolean{JNI_FALSE},
+                                [&] { return kes::haltRun(runId) ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE}; });
+}
+
+}  // extern "C"

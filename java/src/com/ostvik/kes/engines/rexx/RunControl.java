@@ -1,0 +1,232 @@
+package com.ostvik.kes.engines.rexx;
+
+import java.io.IOException;
+import java.io.UncheckedIOException;
+import java.util.LinkedHashMap;
+import java.util.Map;
+import java.util.Optional;
+import java.util.concurrent.atomic.AtomicLong;
+import java.util.function.IntFunction;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+
+import com.ostvik.kes.engines.rexx.commands.Handles;
+
+/**
+ * One run of the Java API as the native layer sees it: the streams it
+ * reads and writes through Regina's exit, its name and environment, whether
+ * a halt was asked for, and how it failed. The native layer reads the
+ * fields by name and calls the methods; they belong to one run only.
+ */
+final class RunControl {
+    enum Halt { INTERRUPT, TIME_LIMIT }
+
+    // Bits of `features`, as the native layer reads them: it reads no
+    // field that a plain run leaves unset.
+    static final int OUTPUT = 1;
+    static final int ERRORS = 2;
+    static final int INPUT = 4;
+    static final int NAME = 8;
+    static final int ENVIRONMENT = 16;
+    static final int VARIABLES = 32;
+    static final int COMMANDS = 64;
+
+    private static final AtomicLong IDS = new AtomicLong();
+    private static final Pattern ERROR_LINE =
+        Pattern.compile("Error (\\d+) running \"(.*)\"(?:, line (\\d+))?: (.*)", Pattern.DOTALL);
+    private static final Pattern DETAIL_LINE = Pattern.compile("Error (\\d+)\\.(\\d+): (.*)", Pattern.DOTALL);
+
+    final long id = IDS.incrementAndGet();
+    final String name;
+    final String environment;
+    final int features;
+    volatile boolean haltRequested;
+    // Variables in, set before the first clause, and out, read after the
+    // last one into outValues (null when never set); null when none.
+    final String[] inNames;
+    final String[] inValues;
+    final String[] outNames;
+    final String[] outValues;
+    // The command environments of Java the run brings, by name; null when none.
+    final String[] commandNames;
+    private final Map<String, RexxOptions.CommandHandler> commands;
+
+    private final RexxOptions.Sink output;
+    private final RexxOptions.Sink errors;
+    private final RexxOptions.Source input;
+    private volatile Halt halt;
+    private String errorLine;
+    private String detailLine;
+    private Throwable cause;
+
+    /** {@code handles} turns objects handed in into handles; null when the run has no command set. */
+    RunControl(RexxOptions options, String fileName, Handles handles) {
+        name = options.name != null ? options.name : fileName;
+        environment = options.environment;
+        output = options.output;
+        errors = options.errors;
+        input = options.input;
+        int streams = (output != null ? OUTPUT : 0) | (errors != null ? ERRORS : 0) | (input != null ? INPUT : 0);
+        if (options.inputs.isEmpty()) {
+            inNames = null;
+            inValues = null;
+        } else {
+            inNames = options.inputs.keySet().toArray(new String[0]);
+            inValues = new String[inNames.length];
+            int i = 0;
+            for (Object value : options.inputs.values()) {
+                if (value instanceof String text) {
+                    inValues[i++] = text;
+                } else if (handles == null) {
+                    throw new IllegalStateException("an object handed in needs the built-in command set (Rexx.create())");
+                } else {
+                    inValues[i++] = handles.register(value);
+                }
+            }
+        }
+        commands = options.commands.isEmpty() ? Map.of() : Map.copyOf(options.commands);
+        commandNames = commands.isEmpty() ? null : commands.keySet().toArray(new String[0]);
+        outNames = options.outputs.isEmpty() ? null : options.outputs.toArray(new String[0]);
+        outValues = outNames == null ? null : new String[outNames.length];
+        features = streams | (name != null ? NAME : 0) | (environment != null ? ENVIRONMENT : 0)
+            | (inNames != null || outNames != null ? VARIABLES : 0) | (commandNames != null ? COMMANDS : 0);
+    }
+
+    // --- called by the native layer, on the run's thread ---
+
+    void say(String line) throws IOException {
+        output.line(line);
+    }
+
+    void trace(String line) throws IOException {
+        errors.line(line);
+    }
+
+    String pull() throws IOException {
+        return input.line();
+    }
+
+    /** A command for one of the run's environments of Java. */
+    int command(String environment, String command) throws Exception {
+        return commands.get(environment).command(command);
+    }
+
+    void ended(String errorLine, String detailLine, Throwable cause) {
+        this.errorLine = errorLine;
+        this.detailLine = detailLine;
+        this.cause = cause;
+    }
+
+    // --- the Java API's side ---
+
+    /** Asks for the run to halt; the first reason asked for is the one reported. */
+    void halt(Halt why, RexxAndJava bridge) {
+        synchronized (this) {
+            if (halt == null) {
+                halt = why;
+            }
+        }
+        haltRequested = true;
+        bridge.jniHalt(id);
+    }
+
+    private Optional<String> result;
+
+    void succeeded(Optional<String> result) {
+        this.result = result;
+    }
+
+    /** A successful run's result. */
+    Optional<String> result() {
+        return result;
+    }
+
+    /** The variables read after the run, by the names they were asked for. */
+    Map<String, String> fetched() {
+        Map<String, String> values = new LinkedHashMap<>();
+        if (outNames != null) {
+            for (int i = 0; i < outNames.length; i++) {
+                values.put(outNames[i], outValues[i]);
+            }
+        }
+        return values;
+    }
+
+    /** Whether a variable read after the run holds {@code handle}, which then outlives the run. */
+    boolean fetchedHolds(String handle) {
+        if (outValues != null) {
+            for (String value : outValues) {
+                if (value != null && value.contains(handle)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    /** Flushes the run's writers; the first failure is thrown, after all were tried. */
+    void flush() {
+        if (output == null && errors == null) {
+            return;
+        }
+        IOException failed = null;
+        for (RexxOptions.Sink sink : new RexxOptions.Sink[] {output, errors}) {
+            if (sink == null) {
+                continue;
+            }
+            try {
+                sink.flush();
+            } catch (IOException e) {
+                if (failed == null) {
+                    failed = e;
+                }
+            }
+        }
+        if (failed != null) {
+            throw new UncheckedIOException(failed);
+        }
+    }
+
+    /**
+     * The exception for a run that ended with {@code returnCode}; {@code fallback}
+     * gives the message when Regina's did not come through the exit (a
+     * syntax error found while parsing is written straight to fd 2).
+     */
+    RexxException failure(int returnCode, IntFunction<String> fallback) {
+        int number = returnCode < 0 ? -returnCode : 0;
+        int subcode = 0;
+        int line = 0;
+        String program = name == null ? "Kestrane" : name;
+        String text = null;
+        String detail = null;
+        String message = null;
+        if (errorLine != null) {
+            Matcher m = ERROR_LINE.matcher(errorLine);
+            if (m.matches() && Integer.parseInt(m.group(1)) == number) {
+                program = m.group(2);
+                line = m.group(3) == null ? 0 : Integer.parseInt(m.group(3));
+                text = m.group(4);
+                message = errorLine;
+                if (detailLine != null) {
+                    Matcher d = DETAIL_LINE.matcher(detailLine);
+                    if (d.matches() && Integer.parseInt(d.group(1)) == number) {
+                        subcode = Integer.parseInt(d.group(2));
+                        detail = d.group(3);
+                        message = errorLine + "; " + detailLine;
+                    }
+                }
+            }
+        }
+        if (message == null) {
+            message = fallback.apply(returnCode);
+        }
+        RexxException.Details details = new RexxException.Details(returnCode, subcode, line, program, text, detail);
+        RexxException e = number == 4 && halt != null
+            ? new RexxHaltedException(message, details, halt == Halt.TIME_LIMIT)
+            : new RexxException(message, details);
+        if (cause != null) {
+            e.initCause(cause);
+        }
+        return e;
+    }
+}

@@ -1,0 +1,214 @@
+package com.ostvik.kes.engines.rexx;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertInstanceOf;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.nio.channels.FileChannel;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.time.Duration;
+import java.util.concurrent.ArrayBlockingQueue;
+import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
+import java.util.concurrent.SynchronousQueue;
+import java.util.concurrent.TimeUnit;
+
+import org.junit.jupiter.api.AfterAll;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.Timeout;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
+
+/**
+ * Stopping a run from another thread: by interrupt, by cancel and by time
+ * limit, with and without SIGNAL ON HALT, and while the run is inside a KES
+ * call; the next run on the thread, and runs that were not asked to halt.
+ */
+class HaltTest {
+    private static final int REPEATS = 100;
+    private static final String LOOP = "call KES 'started'; do forever; end";
+    private static final String TRAPPING = "signal on halt; call KES 'started'; do forever; end;"
+        + " halt: return 'cleaned up' condition('C')";
+    private static final ExecutorService POOL = Executors.newFixedThreadPool(2);
+
+    @AfterAll
+    static void stopPool() {
+        POOL.shutdownNow();
+    }
+
+    /** A handler that reports the thread of each run that reached its loop. */
+    private static final class Started implements KesHandler {
+        final BlockingQueue<Thread> threads = new SynchronousQueue<>();
+
+        @Override
+        public String handle(String[] args) throws InterruptedException {
+            threads.put(Thread.currentThread());
+            return "";
+        }
+    }
+
+    /** What a run on a pool thread came to, and the thread's interrupt status after it. */
+    private record Ending(String result, Throwable thrown, boolean interrupted) {}
+
+    private static Future<?> start(Rexx rexx, String source, BlockingQueue<Ending> endings) {
+        return POOL.submit(() -> {
+            String result = null;
+            Throwable thrown = null;
+            try {
+                result = rexx.run(source);
+            } catch (RuntimeException e) {
+                thrown = e;
+            }
+            // The pool thread is reused: leave it clean after looking.
+            endings.add(new Ending(result, thrown, Thread.interrupted()));
+        });
+    }
+
+    @ParameterizedTest(name = "{0}, {1}")
+    @CsvSource({
+        "interrupt,  untrapped",
+        "interrupt,  trapped",
+        "cancel,     untrapped",
+        "cancel,     trapped",
+        "time limit, untrapped",
+        "time limit, trapped",
+    })
+    @Timeout(120)
+    void haltsAHundredTimesInARow(String how, String trap) throws Exception {
+        boolean byLimit = how.equals("time limit");
+        Started started = new Started();
+        // A time limit needs nobody to wait for the loop; it is long enough
+        // for SIGNAL ON HALT, the first clause, to come first even on a busy
+        // machine.
+        Rexx rexx = byLimit
+            ? Rexx.withHandler(a -> "").with(new RexxOptions().timeLimit(Duration.ofMillis(40)))
+            : Rexx.withHandler(started);
+        String source = trap.equals("trapped") ? TRAPPING : LOOP;
+        BlockingQueue<Ending> endings = new ArrayBlockingQueue<>(1);
+        for (int i = 0; i < REPEATS; i++) {
+            Future<?> task = start(rexx, source, endings);
+            Thread running = byLimit ? null : started.threads.poll(30, TimeUnit.SECONDS);
+            switch (how) {
+                case "interrupt" -> running.interrupt();
+                case "cancel" -> task.cancel(true);
+                default -> { }
+            }
+            Ending end = endings.poll(30, TimeUnit.SECONDS);
+            assertTrue(end != null, "run " + i + " did not end");
+            if (trap.equals("trapped")) {
+                assertEquals("cleaned up HALT", end.result(), "run " + i);
+            } else {
+                RexxHaltedException e = assertInstanceOf(RexxHaltedException.class, end.thrown(), "run " + i);
+                assertEquals(4, e.errorNumber());
+                assertEquals(byLimit, e.timedOut());
+            }
+            // As Java code expects after an interrupt: the status is still set.
+            assertEquals(!byLimit, end.interrupted(), "run " + i);
+        }
+        // The next run on the threads works normally.
+        for (int i = 0; i < 4; i++) {
+            assertEquals("fine", POOL.submit(() -> Rexx.withHandler(a -> "").run("return 'fine'")).get());
+        }
+    }
+
+    /** A halt while the run is in a KES call: the blocked Java method sees the interrupt, Rexx the halt after it. */
+    @Test
+    @Timeout(60)
+    void haltDuringAKesCall() throws Exception {
+        CountDownLatch inCall = new CountDownLatch(1);
+        Rexx rexx = Rexx.withHandler(a -> {
+            inCall.countDown();
+            try {
+                Thread.sleep(60_000);
+                return "slept";
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                return "woken";
+            }
+        });
+        BlockingQueue<Ending> endings = new ArrayBlockingQueue<>(1);
+        Future<?> task = start(rexx.with(new RexxOptions().output(l -> { })),
+            "signal on halt; x = KES('sleep'); say x; do forever; end; halt: return x condition('C') sigl", endings);
+        assertTrue(inCall.await(30, TimeUnit.SECONDS));
+        task.cancel(true);
+        Ending end = endings.poll(30, TimeUnit.SECONDS);
+        assertEquals("woken HALT 1", end.result());
+        assertTrue(end.interrupted());
+    }
+
+    /** A halt of one run never reaches another run, nor a thread in no run. */
+    @Test
+    @Timeout(60)
+    void onlyTheRunAskedHalts() throws Exception {
+        Started started = new Started();
+        BlockingQueue<Ending> first = new ArrayBlockingQueue<>(1);
+        BlockingQueue<Ending> second = new ArrayBlockingQueue<>(1);
+        start(Rexx.withHandler(started), LOOP, first);
+        Thread firstThread = started.threads.poll(30, TimeUnit.SECONDS);
+        start(Rexx.withHandler(started).with(new RexxOptions().timeLimit(Duration.ofMillis(300))), LOOP, second);
+        started.threads.poll(30, TimeUnit.SECONDS);
+        firstThread.interrupt();
+        Ending one = first.poll(30, TimeUnit.SECONDS);
+        assertFalse(assertInstanceOf(RexxHaltedException.class, one.thrown()).timedOut());
+        Ending two = second.poll(30, TimeUnit.SECONDS);
+        assertTrue(assertInstanceOf(RexxHaltedException.class, two.thrown()).timedOut());
+
+        // An interrupt between runs is Java's alone; a halt of an ended run finds nothing.
+        Rexx rexx = Rexx.withHandler(a -> "");
+        Thread.currentThread().interrupt();
+        assertTrue(Thread.interrupted());
+        assertEquals("after", rexx.run("do 1000; end; return 'after'"));
+        RexxAndJava bridge = new RexxAndJava(a -> "");
+        assertFalse(bridge.jniHalt(Long.MAX_VALUE));
+        assertEquals("after", rexx.run("return 'after'"));
+    }
+
+    /**
+     * Java watches one interruptible channel per thread: a KES call that
+     * uses a channel of its own, or runs Rexx itself, must not leave the
+     * run deaf to interrupts afterwards.
+     */
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({"file channel", "inner run"})
+    @Timeout(60)
+    void interruptsStillHaltAfterAKesCallThatUsedAChannel(String what, @org.junit.jupiter.api.io.TempDir Path dir)
+            throws Exception {
+        Path file = Files.writeString(dir.resolve("data.txt"), "data");
+        Started started = new Started();
+        Rexx inner = Rexx.withHandler(a -> "");
+        Rexx rexx = Rexx.withHandler(a -> {
+            if (a[0].equals("started")) {
+                return started.handle(a);
+            }
+            if (what.equals("file channel")) {
+                try (FileChannel channel = FileChannel.open(file)) {
+                    return Long.toString(channel.size());
+                }
+            }
+            return inner.run("return 'inner'");
+        });
+        BlockingQueue<Ending> endings = new ArrayBlockingQueue<>(1);
+        start(rexx, "x = KES('use'); call KES 'started'; do forever; end", endings);
+        started.threads.poll(30, TimeUnit.SECONDS).interrupt();
+        Ending end = endings.poll(30, TimeUnit.SECONDS);
+        assertTrue(end != null, "the run did not halt");
+        assertInstanceOf(RexxHaltedException.class, end.thrown());
+    }
+
+    /** An interrupt that came before the run halts it at its first clause. */
+    @Test
+    void interruptedBeforeTheRun() {
+        Rexx rexx = Rexx.withHandler(a -> "");
+        Thread.currentThread().interrupt();
+        RexxHaltedException e = assertThrows(RexxHaltedException.class, () -> rexx.run("say 'never'; return 1"));
+        assertFalse(e.timedOut());
+        assertTrue(Thread.interrupted());
+        assertEquals("1", rexx.run("return 1"));
+    }
+}
