@@ -252,7 +252,8 @@ std::optional<RunOutcome> runOnce(JNIEnv* env, const RunRequest& request) {
         RunBinding binding(env, request.self, callMethod);
         InsideRexx inside;
         out.rc = static_cast<long>(RexxStart(static_cast<LONG>(in.count), in.count > 0 ? in.args() : nullptr,
-                                             settings.programName, instore, nullptr, RXSUBROUTINE,
+                                             settings.programName, instore, nullptr,
+                                             RXSUBROUTINE | (settings.restricted ? RXRESTRICTED : 0),
                                              settings.exits, &returnCode, &result));
     }
     if (!parsedElsewhere.empty()) {

@@ -23,6 +23,7 @@ struct RunSettings {
     const char* programName = "Kestrane";  // what messages and PARSE SOURCE show
     const char* environment = nullptr;     // the starting command environment; null: SYSTEM
     PRXSYSEXIT exits = nullptr;            // the system exits the run lists, or none
+    bool restricted = false;               // Regina's "safe" mode (RXRESTRICTED), for a run under a policy
 };
 
 struct RunRequest {

@@ -33,6 +33,7 @@ enum Feature : jint {
     kEnvironment = 16,
     kVariables = 32,
     kCommands = 64,
+    kRestricted = 128,
 };
 
 struct RunControlClass {
@@ -484,6 +485,10 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     RunSettings settings;
     settings.programName = name.c_str();
     settings.environment = environment.c_str();
+    // Safe mode refuses commands to Regina's own environments, file writes
+    // and RxFuncAdd; the RXCMD exit still gets commands to the others, so
+    // the run's environments of Java keep working (measured, Regina 3.6).
+    settings.restricted = (features & kRestricted) != 0;
 
     if (ownsTheQueue()) {
         emptyQueue();
@@ -518,6 +523,12 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     }
     if (halted && (!out || out->rc != kHaltedReturnCode)) {
         takeLeftoverHalt(env);
+    }
+    if (settings.restricted) {
+        // Safe mode still lets a program RxFuncDrop the thread's own
+        // functions, which would leave every later run on this thread
+        // without KES: a macro must not break the thread for the next one.
+        registerJavaSideFunctions();
     }
     if (!out) {
         return nullptr;
