@@ -4,6 +4,7 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.time.Duration;
 import java.util.Objects;
 import java.util.Optional;
 import java.util.concurrent.Executors;
@@ -109,7 +110,7 @@ public final class Rexx {
     private RunControl start(String fileName, String source, String[] args) {
         Objects.requireNonNull(source, "source");
         CommandSet commands = bridge.handler() instanceof CommandSet set ? set : null;
-        Handles.RunScope handles = commands == null ? null : commands.handles().openRunScope();
+        Handles.RunScope handles = commands == null ? null : commands.handles().openRunScope(options.policy);
         RunControl control;
         try {
             control = new RunControl(options, fileName, commands == null ? null : commands.handles());
@@ -119,9 +120,10 @@ public final class Rexx {
             }
             throw refused;
         }
-        ScheduledFuture<?> limit = options.timeLimit == null ? null
+        Duration timeLimit = shorter(options.timeLimit, options.policy == null ? null : options.policy.timeLimit());
+        ScheduledFuture<?> limit = timeLimit == null ? null
             : Timer.POOL.schedule(() -> control.halt(RunControl.Halt.TIME_LIMIT, bridge),
-                options.timeLimit.toNanos(), TimeUnit.NANOSECONDS);
+                timeLimit.toNanos(), TimeUnit.NANOSECONDS);
         int[] status = new int[2];
         String result = null;
         HaltOnInterrupt.Outer outer = HaltOnInterrupt.enter(control, bridge);
@@ -144,6 +146,10 @@ public final class Rexx {
         }
         control.succeeded(status[1] == 1 ? Optional.of(result) : Optional.empty());
         return control;
+    }
+
+    private static Duration shorter(Duration a, Duration b) {
+        return a == null ? b : b == null || a.compareTo(b) <= 0 ? a : b;
     }
 
     /** The one thread that ends time limits, made when a run first sets one. */

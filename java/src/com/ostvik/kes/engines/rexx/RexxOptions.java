@@ -76,6 +76,7 @@ public final class RexxOptions {
     Duration timeLimit;
     String name;
     String environment;
+    RunPolicy policy;
     final Map<String, Object> inputs = new LinkedHashMap<>();
     final Map<String, CommandHandler> commands = new LinkedHashMap<>();
     final List<String> outputs = new ArrayList<>();
@@ -144,6 +145,16 @@ public final class RexxOptions {
             throw new IllegalArgumentException("the time limit must be positive: " + limit);
         }
         timeLimit = limit;
+        return this;
+    }
+
+    /**
+     * Runs under {@code policy}: what the program may reach of Java, of
+     * commands and of files, and its limits (see {@link RunPolicy}). A time
+     * limit set here too counts where it is the shorter.
+     */
+    public RexxOptions policy(RunPolicy policy) {
+        this.policy = Objects.requireNonNull(policy, "policy");
         return this;
     }
 

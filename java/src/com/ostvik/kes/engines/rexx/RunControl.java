@@ -30,6 +30,7 @@ final class RunControl {
     static final int ENVIRONMENT = 16;
     static final int VARIABLES = 32;
     static final int COMMANDS = 64;
+    static final int RESTRICTED = 128;
 
     private static final AtomicLong IDS = new AtomicLong();
     private static final Pattern ERROR_LINE =
@@ -53,6 +54,11 @@ final class RunControl {
 
     private final RexxOptions.Sink output;
     private final RexxOptions.Sink errors;
+    private final RunPolicy policy;
+    // What the run wrote so far, against its policy's cap; touched on the run's thread only.
+    private long written;
+    private boolean overCap;
+    private boolean raised;
     private final RexxOptions.Source input;
     private volatile Halt halt;
     private String errorLine;
@@ -63,8 +69,11 @@ final class RunControl {
     RunControl(RexxOptions options, String fileName, Handles handles) {
         name = options.name != null ? options.name : fileName;
         environment = options.environment;
-        output = options.output;
-        errors = options.errors;
+        policy = options.policy;
+        boolean capped = policy != null && policy.maxOutput() > 0;
+        // A cap counts what Regina would write itself too, so its lines come through Java.
+        output = options.output != null || !capped ? options.output : printSinkOf(System.out);
+        errors = options.errors != null || !capped ? options.errors : printSinkOf(System.err);
         input = options.input;
         int streams = (output != null ? OUTPUT : 0) | (errors != null ? ERRORS : 0) | (input != null ? INPUT : 0);
         if (options.inputs.isEmpty()) {
@@ -89,17 +98,61 @@ final class RunControl {
         outNames = options.outputs.isEmpty() ? null : options.outputs.toArray(new String[0]);
         outValues = outNames == null ? null : new String[outNames.length];
         features = streams | (name != null ? NAME : 0) | (environment != null ? ENVIRONMENT : 0)
-            | (inNames != null || outNames != null ? VARIABLES : 0) | (commandNames != null ? COMMANDS : 0);
+            | (inNames != null || outNames != null ? VARIABLES : 0) | (commandNames != null ? COMMANDS : 0)
+            | (policy != null && !policy.interpreterUnrestricted() ? RESTRICTED : 0);
     }
 
     // --- called by the native layer, on the run's thread ---
 
     void say(String line) throws IOException {
-        output.line(line);
+        if (counted(line, true)) {
+            output.line(line);
+        }
     }
 
     void trace(String line) throws IOException {
-        errors.line(line);
+        if (counted(line, false)) {
+            errors.line(line);
+        }
+    }
+
+    /**
+     * Whether the line fits the policy's cap on output. The first SAY past
+     * it fails the run's clause; later lines, Regina's own message of that
+     * failure among them, are dropped.
+     */
+    private boolean counted(String line, boolean raise) {
+        if (policy == null || policy.maxOutput() == 0) {
+            return true;
+        }
+        if (!overCap && written + line.length() + 1 <= policy.maxOutput()) {
+            written += line.length() + 1;
+            return true;
+        }
+        overCap = true;
+        if (raised || !raise) {
+            return false;
+        }
+        raised = true;
+        String why = "the run wrote " + written + " characters, and the next line would pass its policy's cap of "
+            + policy.maxOutput();
+        policy.report(new RunPolicy.Refusal("output", why));
+        throw new SecurityException("refused by the run policy: " + why);
+    }
+
+    private static RexxOptions.Sink printSinkOf(java.io.PrintStream out) {
+        return new RexxOptions.Sink() {
+            @Override
+            public void line(String line) {
+                out.print(line);
+                out.print('\n');
+            }
+
+            @Override
+            public void flush() {
+                out.flush();
+            }
+        };
     }
 
     String pull() throws IOException {

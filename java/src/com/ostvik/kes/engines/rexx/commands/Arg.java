@@ -60,6 +60,8 @@ final class Arg {
             if (object == null) {
                 throw new KesException(command, "unknown or released handle '" + cut(text) + "'");
             }
+            // A handle the run did not get under its policy (made before, or by another run) is judged again.
+            Guard.use(handles.policy(), command, object);
             return new Arg(Kind.HANDLE, text, object);
         }
         if (text.startsWith(Handles.PREFIX)) {

@@ -18,6 +18,7 @@ import java.util.function.BiFunction;
 import java.util.stream.BaseStream;
 
 import com.ostvik.kes.engines.rexx.KesHandler;
+import com.ostvik.kes.engines.rexx.RunPolicy;
 
 /**
  * The built-in vocabulary of {@code KES} for Rexx programs: the first argument
@@ -299,6 +300,19 @@ public class CommandSet implements KesHandler {
             site = members.remember(reach.use, member, arity, site);
         }
         Overloads.Choice choice = site.choose(cmd, Arg.of(a, reach.memberAt + 1, handles, cmd), types);
+        RunPolicy policy = handles.policy();
+        if (policy != null) {
+            // Here, after the site and its choice, whatever they remembered from earlier calls.
+            if (target != null) {
+                Guard.use(policy, cmd, target);
+            } else {
+                Guard.type(policy, cmd, type);
+            }
+            Invocable chosen = choice.target();
+            Guard.member(policy, cmd, type, chosen.executable instanceof java.lang.reflect.Constructor ? "new"
+                    : chosen.executable.getName());
+            Guard.values(policy, cmd, choice.values());
+        }
         Object value;
         try {
             value = choice.target().call(target, choice.values());
@@ -325,6 +339,9 @@ public class CommandSet implements KesHandler {
         if (f == null) {
             throw new KesException(cmd, "no field '" + Arg.cut(name) + "' in " + Types.name(type));
         }
+        RunPolicy policy = handles.policy();
+        Guard.type(policy, cmd, type);
+        Guard.member(policy, cmd, type, name);
         String what = "field '" + name + "' of " + Types.name(type);
         boolean fieldIsStatic = Modifier.isStatic(f.getModifiers());
         if (isStatic && !fieldIsStatic) {
@@ -353,6 +370,9 @@ public class CommandSet implements KesHandler {
             throw new KesException(cmd, "cannot convert " + value.describe() + " to "
                     + Types.name(ref.field().getType()) + " for " + ref.what());
         }
+        if (converted instanceof Class<?> named) {
+            Guard.type(handles.policy(), cmd, named);
+        }
         try {
             ref.field().set(ref.target(), converted);
         } catch (IllegalAccessException e) {
@@ -369,6 +389,7 @@ public class CommandSet implements KesHandler {
         }
         if (arg.kind == Arg.Kind.HANDLE) {
             if (arg.object instanceof Class<?> type) {
+                Guard.type(handles.policy(), cmd, type);
                 return type;
             }
             throw new KesException(cmd, arg.text + " is not a class");
@@ -377,6 +398,7 @@ public class CommandSet implements KesHandler {
         if (type == null) {
             throw noClass(cmd, "no class '" + Arg.cut(text) + "'", text);
         }
+        Guard.type(handles.policy(), cmd, type);
         return type;
     }
 
@@ -394,6 +416,14 @@ public class CommandSet implements KesHandler {
     }
 
     private String importName(String cmd, String[] a, Last state) throws KesException {
+        RunPolicy policy = handles.policy();
+        if (policy != null && a[1] != null && !a[1].trim().endsWith(".*")) {
+            // A class denied is refused by name here; a package's classes each when named.
+            Class<?> type = types.type(a[1]);
+            if (type != null) {
+                Guard.type(policy, cmd, type);
+            }
+        }
         String refused = a[1] == null ? "no name given" : types.importName(a[1]);
         if (refused != null) {
             throw new KesException(cmd, refused);
@@ -410,6 +440,7 @@ public class CommandSet implements KesHandler {
             throw text == null ? new KesException(cmd, "no type " + NULL)
                     : noClass(cmd, "no type " + Arg.quote(text), text);
         }
+        Guard.type(handles.policy(), cmd, type);
         return type;
     }
 

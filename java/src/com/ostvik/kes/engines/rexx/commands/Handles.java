@@ -1,10 +1,12 @@
 package com.ostvik.kes.engines.rexx.commands;
 
-import java.util.ArrayList;
-import java.util.List;
+import java.util.LinkedHashSet;
+import java.util.Set;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.atomic.AtomicLong;
 import java.util.function.Predicate;
+
+import com.ostvik.kes.engines.rexx.RunPolicy;
 
 /**
  * The objects that Rexx holds by handle. A handle reads
@@ -90,11 +92,24 @@ public final class Handles {
     public static final class RunScope {
         private final Handles owner;
         private final RunScope outer;
-        private final List<String> made = new ArrayList<>();
+        private final Set<String> made = new LinkedHashSet<>();
+        /** What the run may reach; an inner run without a policy of its own keeps the outer one's. */
+        final RunPolicy policy;
 
-        private RunScope(Handles owner, RunScope outer) {
+        private RunScope(Handles owner, RunScope outer, RunPolicy policy) {
             this.owner = owner;
             this.outer = outer;
+            this.policy = policy != null ? policy : outer != null ? outer.policy : null;
+        }
+
+        /**
+         * How many of the handles made in this scope are live, counted only
+         * at the policy's cap; those released since are forgotten here, as
+         * the run's end has nothing left to release of them.
+         */
+        private int live() {
+            made.removeIf(handle -> owner.lookup(handle) == null);
+            return made.size();
         }
 
         /**
@@ -120,9 +135,20 @@ public final class Handles {
 
     /** Opens a run's scope on the calling thread; runs nest. */
     public RunScope openRunScope() {
-        RunScope opened = new RunScope(this, scope.get());
+        return openRunScope(null);
+    }
+
+    /** Opens a run's scope whose handles {@code policy} decides on (null: the outer scope's, if any). */
+    public RunScope openRunScope(RunPolicy policy) {
+        RunScope opened = new RunScope(this, scope.get(), policy);
         scope.set(opened);
         return opened;
+    }
+
+    /** The policy of the run under way on the calling thread, or null. */
+    public RunPolicy policy() {
+        RunScope open = scope.get();
+        return open == null ? null : open.policy;
     }
 
 
@@ -139,6 +165,16 @@ public final class Handles {
         // entry in `issued`, so a handle answered here is never one that a
         // release on another thread is just forgetting. Only a handle made
         // now belongs to the run that made it.
+        RunScope open = scope.get();
+        if (open != null && open.policy != null) {
+            // Every object Rexx gets passes here, whichever command or method gave it.
+            Guard.handOut(open.policy, object);
+            int cap = open.policy.maxHandles();
+            if (cap > 0 && open.made.size() >= cap && !issued.containsKey(new Identity(object)) && open.live() >= cap) {
+                throw Guard.refuse(open.policy, "a new handle", "the run has " + cap
+                        + " live handles, the most its policy allows; release some with KES('release', handle)");
+            }
+        }
         return issued.computeIfAbsent(new Identity(object), key -> {
             if (objects.size() >= limit) {
                 throw new IllegalStateException("KES: " + objects.size() + " live handles, the most allowed ("
@@ -148,7 +184,6 @@ public final class Handles {
             long id = NEXT_ID.incrementAndGet();
             objects.put(id, object);
             String handle = PREFIX + id + ':' + object.getClass().getTypeName();
-            RunScope open = scope.get();
             if (open != null) {
                 open.made.add(handle);
             }
@@ -189,6 +224,16 @@ public final class Handles {
      * it works when the heap is full.
      */
     public int releaseAll() {
+        RunScope open = scope.get();
+        if (open != null && open.policy != null) {
+            // A run under a policy shares the table with the host and other runs; its own are all it may drop.
+            int count = open.live();
+            for (String handle : open.made) {
+                release(handle);
+            }
+            open.made.clear();
+            return count;
+        }
         int count = objects.size();
         objects.clear();
         issued.clear();
@@ -204,8 +249,12 @@ public final class Handles {
         return removed[0];
     }
 
-    /** How many handles are live. */
+    /** How many handles are live; for a run under a policy, how many of those it made. */
     public int size() {
+        RunScope open = scope.get();
+        if (open != null && open.policy != null) {
+            return open.live();
+        }
         return objects.size();
     }
 

@@ -15,6 +15,8 @@ import java.util.concurrent.Executors;
 
 import com.ostvik.kes.engines.rexx.Rexx;
 import com.ostvik.kes.engines.rexx.RexxException;
+import com.ostvik.kes.engines.rexx.RexxOptions;
+import com.ostvik.kes.engines.rexx.RunPolicy;
 
 /**
  * Java objects whose methods run Rexx: the {@code proxy} command. The
@@ -68,7 +70,8 @@ final class Routines {
         tokenise(cmd, source);
         Class<?>[] types = interfaces.toArray(new Class<?>[0]);
         try {
-            return Proxy.newProxyInstance(loaderFor(types), types, new Call(source, names(types)));
+            return Proxy.newProxyInstance(loaderFor(types), types,
+                    new Call(source, names(types), commands.handles().policy()));
         } catch (IllegalArgumentException e) {
             throw new KesException(cmd, "cannot implement " + names(types) + ": " + e.getMessage());
         }
@@ -201,14 +204,35 @@ final class Routines {
         return String.join(", ", names);
     }
 
+    /** Whether {@code handler} is one of a proxy made here, whose routine runs under its maker's policy. */
+    static boolean isRexxCall(InvocationHandler handler) {
+        return handler instanceof Call;
+    }
+
     /** One proxy's calls. */
     private final class Call implements InvocationHandler {
         private final String source;
         private final String implemented;
+        /**
+         * The policy of the run that made the proxy, which its routine runs
+         * under wherever it is called from: a callback is the macro's code.
+         */
+        private final RunPolicy policy;
+        private volatile Rexx runner;
 
-        Call(String source, String implemented) {
+        Call(String source, String implemented, RunPolicy policy) {
             this.source = source;
             this.implemented = implemented;
+            this.policy = policy;
+        }
+
+        private Rexx runner() {
+            Rexx r = runner;
+            if (r == null) {
+                r = policy == null ? rexx() : rexx().with(new RexxOptions().policy(policy));
+                runner = r;
+            }
+            return r;
         }
 
         @Override
@@ -231,12 +255,16 @@ final class Routines {
             rexxArgs[0] = method.getName();
             for (int i = 0; i < n; i++) {
                 // Null goes as an omitted argument, which the routine can tell from empty text.
+                if (policy != null && args[i] != null) {
+                    // The caller's thread may run under no policy; the routine's arguments are judged by its own.
+                    Guard.handOut(policy, args[i]);
+                }
                 rexxArgs[i + 1] = args[i] == null ? null : commands.toRexx(args[i]);
             }
             String what = Types.name(method.getDeclaringClass()) + "." + method.getName();
             String result;
             try {
-                result = jniRexxRunning() ? elsewhere(rexxArgs) : rexx().run(source, rexxArgs);
+                result = jniRexxRunning() ? elsewhere(rexxArgs) : runner().run(source, rexxArgs);
             } catch (RexxException e) {
                 throw new RexxException(e.returnCode(), "the Rexx routine of " + what + " failed: " + e.getMessage());
             }
@@ -269,7 +297,7 @@ final class Routines {
             return Stand.run(() -> {
                 commands.types().share(imports);
                 FailureReports.print(printed);
-                return rexx().run(source, rexxArgs);
+                return runner().run(source, rexxArgs);
             });
         }
     }

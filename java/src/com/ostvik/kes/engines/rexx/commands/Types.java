@@ -216,7 +216,9 @@ final class Types {
 
     private static Class<?> load(String name, ClassLoader loader) {
         try {
-            return Class.forName(name, true, loader);
+            // Not initialised: naming a class runs none of its code, so a run
+            // policy judges it before anything in it runs. Using it initialises it.
+            return Class.forName(name, false, loader);
         } catch (ClassNotFoundException | NoClassDefFoundError e) {
             return null;
         }

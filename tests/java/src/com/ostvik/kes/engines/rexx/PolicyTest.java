@@ -1,0 +1,314 @@
+package com.ostvik.kes.engines.rexx;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNull;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.io.StringWriter;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.time.Duration;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.List;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
+
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
+
+/**
+ * Macros run under a restrictive policy: each way out that a hostile
+ * program would try is refused with a message saying what and why, as a
+ * Rexx error the program can trap, while what the policy allows keeps
+ * working in the same program, and the VM goes on.
+ */
+class PolicyTest {
+    /** Strings, java.util, a few java.lang classes and a command environment of the host's. */
+    private static RunPolicy.Builder restrictive() {
+        return RunPolicy.builder()
+            .allowPackage("java.util")
+            .allowClass("java.lang.StringBuilder", "java.lang.Math", "java.lang.System", "java.lang.Runnable");
+    }
+
+    /** An attempt, trapped: "allowed" when it went through, else the error number and what the message says. */
+    private static String attempt(String lines) {
+        return "signal on syntax\n" + lines + "\nreturn 'allowed'\n"
+            + "syntax: if rc = 40 then return 'refused 40:' KES('exception', 'message')\n"
+            + "return 'refused' rc':' condition('D')";
+    }
+
+    /** What the same program may still do under the policy, after each refusal. */
+    private static final String ALLOWED = "l = KES('new', 'java.util.ArrayList'); call KES 'invoke', l, 'add', 'x'\n"
+        + "b = KES('new', 'java.lang.StringBuilder', 'a'); call KES 'invoke', b, 'append', 'b'\n"
+        + "address APP 'note'\n"
+        + "return KES('invoke', l, 'size') KES('invoke', b, 'toString') KES('static', 'Math', 'max', 2, 7) rc";
+
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "System.exit | call KES 'static', 'java.lang.System', 'exit', 3"
+            + " | refused 40: KES static: refused by the run policy: java.lang.System.exit is denied by default",
+        "Runtime.exec | r = KES('static', 'java.lang.Runtime', 'getRuntime'); call KES 'invoke', r, 'exec', 'id'"
+            + " | refused 40: KES static: refused by the run policy: java.lang.Runtime is denied by default",
+        "ProcessBuilder | p = KES('new', 'java.lang.ProcessBuilder', 'id')"
+            + " | refused 40: KES new: refused by the run policy: java.lang.ProcessBuilder is denied by default",
+        "Class.forName | c = KES('static', 'java.lang.Class', 'forName', 'java.lang.Runtime')"
+            + " | refused 40: KES static: refused by the run policy: java.lang.Class is denied by default",
+        "getClass().getClassLoader() | c = KES('invoke', KES('new', 'java.util.ArrayList'), 'getClass')"
+            + " | refused 40: KES: refused by the run policy: java.lang.Class is denied by default",
+        "Method.invoke | m = KES('static', 'java.lang.reflect.Method', 'invoke')"
+            + " | refused 40: KES static: refused by the run policy: java.lang.reflect.Method is in java.lang.reflect, denied by default",
+        "MethodHandles.lookup() | l = KES('static', 'java.lang.invoke.MethodHandles', 'lookup')"
+            + " | refused 40: KES static: refused by the run policy: java.lang.invoke.MethodHandles is in java.lang.invoke, denied by default",
+        "setAccessible | call KES 'static', 'java.lang.reflect.AccessibleObject', 'setAccessible', .null, 1"
+            + " | refused 40: KES static: refused by the run policy: java.lang.reflect.AccessibleObject is in java.lang.reflect, denied by default",
+        "proxy of a denied interface | p = KES('proxy', 'java.lang.reflect.InvocationHandler', 'return 0')"
+            + " | refused 40: KES proxy: refused by the run policy: java.lang.reflect.InvocationHandler is in java.lang.reflect, denied by default",
+        "proxy of an interface not allowed | p = KES('proxy', 'java.lang.Thread$UncaughtExceptionHandler', 'return')"
+            + " | refused 40: KES proxy: refused by the run policy: java.lang.Thread$UncaughtExceptionHandler is not allowed by the policy",
+        "ADDRESS SYSTEM | address SYSTEM 'id'"
+            + " | refused 95: Error 95.5: [Running external commands invalid in \"safe\" mode]",
+        "a plain command | 'echo hi'"
+            + " | refused 95: Error 95.5: [Running external commands invalid in \"safe\" mode]",
+        "LINEOUT to a file | call lineout 'kes-policy-test.txt', 'x'"
+            + " | refused 95: Error 95.1: [LINEOUT invalid in \"safe\" mode]",
+        "opening for writing | x = stream('kes-policy-test.txt', 'c', 'open write')"
+            + " | refused 95: Error 95.4: [STREAM argument 3: Opening files for WRITE access invalid in \"safe\" mode]",
+        "RxFuncAdd | call RxFuncAdd 'SysLoadFuncs', 'regutil', 'SysLoadFuncs'"
+            + " | refused 95: Error 95.1: [RXFUNCADD invalid in \"safe\" mode]",
+        "an environment variable | call value 'KES_POLICY', 'x', 'ENVIRONMENT'"
+            + " | refused 95: Error 95.2: [VALUE argument 2 invalid in \"safe\" mode]",
+        // Ways around the checks.
+        "an array of a denied type | a = KES('newArray', 'java.lang.Thread', 1)"
+            + " | refused 40: KES newArray: refused by the run policy: java.lang.Thread is denied by default",
+        "an array type by name | a = KES('array', 'java.lang.reflect.Method[]')"
+            + " | refused 40: KES array: refused by the run policy: its elements' class java.lang.reflect.Method is in java.lang.reflect, denied by default",
+        "a stem into denied elements | s.0 = 0; a = KES('fromStem', 's.', 'java.lang.Thread[]')"
+            + " | refused 40: KES fromStem: refused by the run policy: its elements' class java.lang.Thread is denied by default",
+        "a static field's value | o = KES('get', 'java.lang.System', 'out')"
+            + " | refused 40: KES: refused by the run policy: java.io.PrintStream is not allowed by the policy",
+        "box | b = KES('box', 'java.lang.Class', 'java.lang.Runtime')"
+            + " | refused 40: KES box: refused by the run policy: java.lang.Class is denied by default",
+        "import of a denied class | call KES 'import', 'java.lang.Runtime'"
+            + " | refused 40: KES import: refused by the run policy: java.lang.Runtime is denied by default",
+        "import of a denied package | call KES 'import', 'java.lang.reflect.*'; a = KES('static', 'Array', 'newInstance', 'int', 3)"
+            + " | refused 40: KES static: refused by the run policy: java.lang.reflect.Array is in java.lang.reflect, denied by default",
+        "a class where a Class is taken | s = KES('static', 'java.util.ServiceLoader', 'load', 'javax.script.ScriptEngineFactory')"
+            + " | refused 40: KES static: refused by the run policy: javax.script.ScriptEngineFactory is in javax.script, denied by default",
+        "the bridge itself | r = KES('static', 'com.ostvik.kes.engines.rexx.Rexx', 'create')"
+            + " | refused 40: KES static: refused by the run policy: com.ostvik.kes.engines.rexx.Rexx is in com.ostvik.kes, denied by default",
+        "the exception object | signal on syntax name n1; call KES 'nope'; n1: signal on syntax; e = KES('exception', 'object')"
+            + " | refused 40: KES: refused by the run policy: com.ostvik.kes.engines.rexx.commands.KesException is in com.ostvik.kes, denied by default",
+        "a class not allowed | f = KES('new', 'java.io.File', '/tmp')"
+            + " | refused 40: KES new: refused by the run policy: java.io.File is not allowed by the policy",
+        "a callback's commands | p = KES('proxy', 'java.lang.Runnable', \"address system 'id'\"); call KES 'invoke', p, 'run'"
+            + " | refused 40: the Rexx routine of java.lang.Runnable.run failed: Error 95 running \"Kestrane\", line 1: [Restricted feature used in \"safe\" mode]; Error 95.5: [Running external commands invalid in \"safe\" mode]",
+    })
+    void escapesAreRefused(String name, String lines, String expected) {
+        List<RunPolicy.Refusal> refusals = Collections.synchronizedList(new ArrayList<>());
+        RunPolicy policy = restrictive().onRefusal(refusals::add).build();
+        Rexx rexx = Rexx.create().with(new RexxOptions().policy(policy).command("app", c -> 0));
+        assertEquals(expected, rexx.run(attempt(lines)));
+        if (expected.startsWith("refused 40: KES")) {
+            assertTrue(!refusals.isEmpty() && expected.endsWith(refusals.get(0).reason()), refusals.toString());
+        }
+        // The program goes on with what is allowed, and so does the VM.
+        assertEquals("1 ab 7 0", rexx.run("signal on syntax\n" + lines + "\nsyntax:\n" + ALLOWED));
+    }
+
+    /** A Runnable of the macro's own runs under its policy on any thread, an executor's too. */
+    @Test
+    void aCallbackOnAnotherThreadKeepsThePolicy() {
+        Rexx rexx = Rexx.create().with(new RexxOptions().policy(restrictive().build()));
+        String cause = rexx.run("e = KES('static', 'java.util.concurrent.Executors', 'newSingleThreadExecutor')\n"
+            + "p = KES('proxy', 'java.lang.Runnable', \"address system 'id'\")\n"
+            + "f = KES('invoke', e, 'submit(java.lang.Runnable)', p)\n"
+            + "signal on syntax\ncall KES 'invoke', f, 'get'\n"
+            + "syntax: call KES 'invoke', e, 'shutdown'; return KES('exception', 'message')");
+        assertTrue(cause.contains("Running external commands invalid in \"safe\" mode"), cause);
+    }
+
+    /** A handle made by a run without a policy is judged again when a run under one uses it. */
+    @Test
+    void aHandleFromOutsideIsJudgedAgain() {
+        Rexx rexx = Rexx.create();
+        String runtime = rexx.run("return KES('static', 'java.lang.Runtime', 'getRuntime')");
+        assertTrue(runtime.startsWith("kes:"), runtime);
+        String id = runtime.substring(0, runtime.indexOf(':', 4));
+        for (String handle : List.of(runtime, id)) {
+            assertEquals("refused 40: KES invoke: refused by the run policy: java.lang.Runtime is denied by default",
+                rexx.with(new RexxOptions().policy(restrictive().build()))
+                    .run(attempt("call KES 'invoke', '" + handle + "', 'exec', 'id'")));
+        }
+    }
+
+    /** Broad rules do not reach what is denied by default; an exact name does. */
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "a subclass of ClassLoader | l = KES('new', 'java.net.URLClassLoader', KES('newArray', 'java.net.URL', 0))"
+            + " | refused 40: KES new: refused by the run policy: java.net.URLClassLoader is a java.lang.ClassLoader, denied by default",
+        "Thread | t = KES('new', 'java.lang.Thread')"
+            + " | refused 40: KES new: refused by the run policy: java.lang.Thread is denied by default",
+        "sun.* | u = KES('static', 'sun.misc.Unsafe', 'getUnsafe')"
+            + " | refused 40: KES static: refused by the run policy: sun.misc.Unsafe is in sun, denied by default",
+        "jdk.internal.* | u = KES('static', 'jdk.internal.misc.Unsafe', 'getUnsafe')"
+            + " | refused 40: KES static: refused by the run policy: jdk.internal.misc.Unsafe is in jdk.internal, denied by default",
+        "System.exit | call KES 'static', 'java.lang.System', 'exit', 3"
+            + " | refused 40: KES static: refused by the run policy: java.lang.System.exit is denied by default",
+        "a member the policy denies | l = KES('new', 'java.util.ArrayList'); call KES 'invoke', l, 'clear'"
+            + " | refused 40: KES invoke: refused by the run policy: java.util.Collection.clear is denied by the policy",
+        "a member outside the only ones | call KES 'static', 'java.lang.Math', 'abs', -1"
+            + " | refused 40: KES static: refused by the run policy: the policy allows only max, min of java.lang.Math",
+        "a nested class of Thread is no Thread | t = KES('newArray', 'java.lang.Thread$State', 0); return 'not refused'"
+            + " | allowed",
+    })
+    void defaultsBeatBroadRules(String name, String lines, String expected) {
+        RunPolicy everything = RunPolicy.builder().allowClasses(type -> true).denyMember("java.util.Collection", "clear")
+            .onlyMembers("java.lang.Math", "max", "min").build();
+        String got = Rexx.create().with(new RexxOptions().policy(everything)).run(attempt(lines));
+        assertEquals(expected.equals("allowed") ? "not refused" : expected, got);
+    }
+
+    /** An exact name lifts a default denial, of that class only; a member is lifted by its own name. */
+    @Test
+    void exactNamesLiftDefaults() {
+        RunPolicy policy = RunPolicy.builder().allowClass("java.lang.Thread", "java.lang.System")
+            .allowMember("java.lang.System", "exit").build();
+        Rexx rexx = Rexx.create().with(new RexxOptions().policy(policy));
+        assertEquals("0", rexx.run("return KES('static', 'java.lang.Thread', 'interrupted')"));
+        assertEquals("refused 40: KES new: refused by the run policy: java.lang.ThreadGroup is denied by default",
+            rexx.run(attempt("g = KES('new', 'java.lang.ThreadGroup', 'g')")));
+        assertNull(policy.denial(System.class, "exit"));
+        assertEquals("java.lang.System.load is denied by default", policy.denial(System.class, "load"));
+        assertEquals("java.lang.System.exit is denied by default", restrictive().build().denial(System.class, "exit"));
+    }
+
+    @Test
+    void aBusyLoopIsHaltedAtThePolicysTimeLimit() {
+        Rexx rexx = Rexx.create().with(new RexxOptions().policy(restrictive().timeLimit(Duration.ofMillis(200)).build()));
+        RexxHaltedException halted = assertThrows(RexxHaltedException.class, () -> rexx.run("do forever; nop; end"));
+        assertTrue(halted.timedOut(), halted.toString());
+        assertEquals("after", rexx.run("return 'after'"));
+    }
+
+    @Test
+    void aHandleFloodStopsAtTheCap() {
+        List<RunPolicy.Refusal> refusals = new ArrayList<>();
+        RunPolicy policy = restrictive().maxHandles(50).onRefusal(refusals::add).build();
+        Rexx rexx = Rexx.create().with(new RexxOptions().policy(policy));
+        assertEquals("refused 40: KES: refused by the run policy: the run has 50 live handles, the most its policy "
+            + "allows; release some with KES('release', handle) made 50",
+            rexx.run(attempt("do i = 1; x = KES('new', 'java.util.ArrayList'); made = i; end")
+                .replace("KES('exception', 'message')", "KES('exception', 'message') 'made' made")));
+        assertEquals(1, refusals.size(), refusals.toString());
+        // Released handles make room; one object's handle again is no new one.
+        assertEquals("1000 allowed", rexx.run("do i = 1 to 1000; x = KES('new', 'java.util.ArrayList');"
+            + " call KES 'release', x; end; l = KES('new', 'java.util.ArrayList');"
+            + " do 100; y = KES('invoke', l, 'iterator'); call KES 'release', y; end; return i - 1 'allowed'"));
+    }
+
+    @Test
+    void outputPastTheCapFailsTheRun() {
+        StringWriter out = new StringWriter();
+        List<RunPolicy.Refusal> refusals = new ArrayList<>();
+        RunPolicy policy = restrictive().maxOutput(100).onRefusal(refusals::add).build();
+        Rexx rexx = Rexx.create().with(new RexxOptions().policy(policy).output(out));
+        RexxException e = assertThrows(RexxException.class, () -> rexx.run("do forever; say 'abcdefghi'; end"));
+        assertEquals("abcdefghi\n".repeat(10), out.toString());
+        // A failed exit is error 48 to Regina; the cause says why.
+        assertEquals(48, e.errorNumber(), e.toString());
+        assertTrue(e.getCause() instanceof SecurityException && e.getCause().getMessage().contains("cap of 100"), e.toString());
+        assertEquals(1, refusals.size(), refusals.toString());
+        assertEquals("short", rexx.run("say 'fits'; return 'short'"));
+    }
+
+    /** Its initialiser leaves a mark the test reads without touching the class, which would initialise it. */
+    static final class Initialised {
+        static {
+            System.setProperty("kes.test.initialised", "yes");
+        }
+
+        private Initialised() {
+        }
+    }
+
+    /** Naming a denied class runs none of its code: it is judged before it is initialised. */
+    @Test
+    void aDeniedClassIsNotInitialised() {
+        Rexx rexx = Rexx.create().with(new RexxOptions().policy(restrictive().build()));
+        assertEquals("refused 40: KES static: refused by the run policy: com.ostvik.kes.engines.rexx.PolicyTest$Initialised"
+            + " is in com.ostvik.kes, denied by default",
+            rexx.run(attempt("call KES 'static', 'com.ostvik.kes.engines.rexx.PolicyTest$Initialised', 'hashCode'")));
+        assertNull(System.getProperty("kes.test.initialised"));
+    }
+
+    /**
+     * A run under a policy shares the command set's table with the host and
+     * other runs: releaseAll and handles concern its own handles only, and
+     * dropping KES on its thread does not take it from the next run there.
+     */
+    @Test
+    void aMacroCannotSpoilWhatOthersHold() {
+        Rexx rexx = Rexx.create();
+        String kept = rexx.run("return KES('new', 'java.util.ArrayList')");
+        Rexx policed = rexx.with(new RexxOptions().policy(restrictive().build()));
+        assertEquals("1 1 0 0", policed.run("x = KES('new', 'java.util.ArrayList'); n = KES('handles');"
+            + " r = KES('releaseAll'); return n r KES('handles') KES('invoke', '" + kept + "', 'size')"));
+        assertEquals("0", rexx.run("return KES('invoke', '" + kept + "', 'size')"));
+        assertEquals("0", policed.run("call RxFuncDrop 'KES'; return 0"));
+        assertEquals("1", policed.run("return KES('new', 'java.util.ArrayList') <> ''"));
+    }
+
+    /** Reading stays possible; the policy says so plainly in the README. */
+    @Test
+    void filesCanStillBeRead(@TempDir Path dir) throws Exception {
+        Path file = dir.resolve("in.txt");
+        Files.writeString(file, "first line\n");
+        Rexx rexx = Rexx.create().with(new RexxOptions().policy(restrictive().build()));
+        assertEquals("first line", rexx.run("return linein(arg(1))", file.toString()));
+    }
+
+    /** Without a policy everything stays as it was, also for the same source run before under one. */
+    @Test
+    void withoutAPolicyNothingChanges() {
+        Rexx rexx = Rexx.create();
+        String source = "address system 'true'; return rc (KES('static', 'java.lang.Runtime', 'getRuntime') <> '')";
+        assertTrue(rexx.with(new RexxOptions().policy(restrictive().build())).run(attempt(source)).startsWith("refused 95"));
+        assertEquals("0 1", rexx.run(source));
+    }
+
+    /** One policy shared by eight threads at once, each running the whole table. */
+    @Test
+    void onePolicyOnEightThreads() throws Exception {
+        RunPolicy policy = restrictive().build();
+        Rexx rexx = Rexx.create().with(new RexxOptions().policy(policy).command("app", c -> 0));
+        String program = "signal on syntax name a\n"
+            + "x = KES('static', 'java.lang.Runtime', 'getRuntime')\n"
+            + "a: signal on syntax name b\naddress system 'id'\n"
+            + "b: signal on syntax name c\nc = KES('invoke', KES('new', 'java.util.ArrayList'), 'getClass')\n"
+            + "c: signal on syntax name d\ncall lineout 'kes-policy-test.txt', 'x'\n"
+            + "d:\n" + ALLOWED;
+        ExecutorService pool = Executors.newFixedThreadPool(8);
+        try {
+            List<Future<String>> runs = new ArrayList<>();
+            for (int t = 0; t < 8; t++) {
+                runs.add(pool.submit(() -> {
+                    String last = null;
+                    for (int i = 0; i < 50; i++) {
+                        last = rexx.run(program);
+                    }
+                    return last;
+                }));
+            }
+            for (Future<String> run : runs) {
+                assertEquals("1 ab 7 0", run.get());
+            }
+        } finally {
+            pool.shutdown();
+        }
+    }
+}
