@@ -2,9 +2,16 @@
 
 #include "bridge/bridge_state.h"
 #include "bridge/jni_support.h"
+#include "bridge/text_codec.h"
 #include "rexxpkg/failures.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace kes {
 
@@ -12,7 +19,262 @@ namespace {
 
 enum class CallOutcome { answered, javaFailed, noMemory };
 
-CallOutcome callJava(JNIEnv* env, const BridgeSlot& slot, ULONG argc, PRXSTRING argv, PRXSTRING result) {
+// ---------------------------------------------------------------------------
+// The packed call, for targets that are RexxAndJava objects.
+//
+// Objects made from native code are what a JNI call costs most: two strings
+// and an array per call cost more than the rest of KES together. So the
+// arguments travel as bytes in one buffer, and RexxAndJava.javaCallKESPacked
+// makes the strings itself, where allocation is cheap and the VM's own
+// decoders run. The layout, read by that method:
+//
+//   int argc; per argument an int length in bytes (-1: omitted) and an int
+//   form (TextForm); then the arguments' bytes, one after another.
+//
+// Ints are big-endian, a ByteBuffer's default order. The answer comes back
+// in the same buffer as an int length (-1: no value) and its UTF-8 bytes,
+// or, when it does not fit there, as the byte[] the method returns.
+
+constexpr const char* kPackedName = "javaCallKESPacked";
+constexpr const char* kPackedSignature = "(Ljava/nio/ByteBuffer;[B)[B";
+
+// How Java is to make a string of an argument's bytes.
+enum class TextForm : std::int32_t {
+    latin1 = 0,  // every byte below 0x80: a plain copy
+    utf8 = 1,    // Java's own decoder reads it as ours does
+    utf16 = 2,   // our decoder's units (always well-formed), platform byte order
+};
+
+// Each thread's buffer: native memory that Java sees as a direct ByteBuffer,
+// made once, so a short call creates no Java object at all. Buffers outlive
+// their threads: a thread that ends hands its buffer back for the next one,
+// because no JNI call can be made to free it once the thread is gone.
+constexpr std::size_t kChannelBytes = 32 * 1024;
+
+struct Channel {
+    std::unique_ptr<char[]> memory;
+    jobject buffer;  // global reference to the ByteBuffer over memory
+};
+
+std::mutex sparesLock;
+std::vector<Channel*> spares;  // guarded by sparesLock
+
+Channel* takeChannel(JNIEnv* env) {
+    {
+        std::lock_guard<std::mutex> guard(sparesLock);
+        if (!spares.empty()) {
+            Channel* c = spares.back();
+            spares.pop_back();
+            return c;
+        }
+    }
+    auto channel = std::make_unique<Channel>();
+    channel->memory.reset(new char[kChannelBytes]);
+    jobject local = env->NewDirectByteBuffer(channel->memory.get(), static_cast<jlong>(kChannelBytes));
+    if (local == nullptr) {
+        env->ExceptionClear();
+        return nullptr;
+    }
+    channel->buffer = env->NewGlobalRef(local);
+    env->DeleteLocalRef(local);
+    return channel->buffer == nullptr ? nullptr : channel.release();
+}
+
+// What the gateway knows on this thread: the packed method of the class
+// whose javaCallKES is bound, looked up when the binding changes. A
+// javaCallKES method ID names one method of one class, so it tells a new
+// binding from the same one at the cost of a compare.
+struct GatewayThread {
+    jmethodID boundCall = nullptr;
+    jmethodID packed = nullptr;
+    Channel* channel = nullptr;
+    std::u16string units;  // scratch for arguments our own decoder reads
+
+    GatewayThread() = default;
+    GatewayThread(const GatewayThread&) = delete;
+    GatewayThread& operator=(const GatewayThread&) = delete;
+    ~GatewayThread() {
+        if (channel != nullptr) {
+            std::lock_guard<std::mutex> guard(sparesLock);
+            spares.push_back(channel);
+        }
+    }
+};
+
+thread_local GatewayThread gatewayThread;
+
+// The packed method for the bound target, or null when it has none (a
+// class of its own with a javaCallKES: it gets the String[] call).
+jmethodID packedMethodFor(JNIEnv* env, const BridgeSlot& slot, GatewayThread& me) {
+    if (me.boundCall == slot.callMethod) {
+        return me.packed;
+    }
+    jclass cls = env->GetObjectClass(slot.target);
+    jmethodID packed = cls == nullptr ? nullptr : env->GetMethodID(cls, kPackedName, kPackedSignature);
+    if (packed == nullptr) {
+        env->ExceptionClear();
+    }
+    if (cls != nullptr) {
+        env->DeleteLocalRef(cls);
+    }
+    if (packed != nullptr && me.channel == nullptr) {
+        me.channel = takeChannel(env);
+        if (me.channel == nullptr) {
+            return nullptr;  // asked again next call
+        }
+    }
+    me.boundCall = slot.callMethod;
+    me.packed = packed;
+    return packed;
+}
+
+inline void putInt(char* at, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    const unsigned char bytes[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+                                    static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+    std::memcpy(at, bytes, 4);
+}
+
+inline std::int32_t getInt(const char* at) {
+    unsigned char b[4];
+    std::memcpy(b, at, 4);
+    return static_cast<std::int32_t>((std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                                     (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]});
+}
+
+// One argument as it will be packed: its bytes as they are, or the units
+// our own decoder made of them (at `unitsAt` in the thread's scratch).
+struct PackedArg {
+    TextForm form;
+    std::size_t bytes;
+    std::size_t unitsAt;
+};
+
+TextForm formOf(const char* bytes, std::size_t length) {
+    if (isSevenBit(bytes, length)) {
+        return TextForm::latin1;
+    }
+    return javaDecoderAgrees(bytes, length) ? TextForm::utf8 : TextForm::utf16;
+}
+
+// The packed size of the call, each argument's form in `args`; 0 when it
+// would not fit a Java array.
+std::size_t planPacking(ULONG argc, PRXSTRING argv, std::vector<PackedArg>& args, std::u16string& units) {
+    units.clear();
+    std::size_t total = 4 + 8 * static_cast<std::size_t>(argc);
+    std::u16string one;
+    for (ULONG i = 0; i < argc; ++i) {
+        PackedArg a{TextForm::latin1, 0, 0};
+        if (isPresent(argv[i])) {
+            a.form = formOf(argv[i].strptr, argv[i].strlength);
+            a.bytes = argv[i].strlength;
+            if (a.form == TextForm::utf16) {
+                utf8ToUtf16(argv[i].strptr, argv[i].strlength, one);
+                a.unitsAt = units.size();
+                a.bytes = one.size() * sizeof(char16_t);
+                units += one;
+            }
+        }
+        args.push_back(a);
+        total += a.bytes;
+        if (total > static_cast<std::size_t>(INT32_MAX) - 64) {
+            return 0;
+        }
+    }
+    return total;
+}
+
+void pack(char* out, ULONG argc, PRXSTRING argv, const std::vector<PackedArg>& args, const std::u16string& units) {
+    putInt(out, static_cast<std::int32_t>(argc));
+    char* header = out + 4;
+    char* data = header + 8 * static_cast<std::size_t>(argc);
+    for (ULONG i = 0; i < argc; ++i, header += 8) {
+        const PackedArg& a = args[i];
+        if (!isPresent(argv[i])) {
+            putInt(header, -1);
+            putInt(header + 4, 0);
+            continue;
+        }
+        putInt(header, static_cast<std::int32_t>(a.bytes));
+        putInt(header + 4, static_cast<std::int32_t>(a.form));
+        const char* from = a.form == TextForm::utf16 ? reinterpret_cast<const char*>(units.data() + a.unitsAt)
+                                                     : argv[i].strptr;
+        if (a.bytes > 0) {
+            std::memcpy(data, from, a.bytes);
+        }
+        data += a.bytes;
+    }
+}
+
+// Short arguments in, a short answer out: no Java object is made here, so
+// the call needs no local frame. A long one travels in a byte[] each way,
+// each deleted before the call returns.
+CallOutcome callPacked(JNIEnv* env, const BridgeSlot& slot, jmethodID packed, GatewayThread& me, ULONG argc,
+                       PRXSTRING argv, PRXSTRING result) {
+    thread_local std::vector<PackedArg> args;
+    args.clear();
+    const std::size_t size = planPacking(argc, argv, args, me.units);
+    if (size == 0) {
+        throwJava(env, "java/lang/OutOfMemoryError", "KES arguments too long for a Java array");
+        return CallOutcome::javaFailed;
+    }
+    char* const io = me.channel->memory.get();
+    jbyteArray heap = nullptr;
+    if (size <= kChannelBytes) {
+        pack(io, argc, argv, args, me.units);
+    } else {
+        heap = env->NewByteArray(static_cast<jsize>(size));
+        if (heap == nullptr) {
+            return CallOutcome::javaFailed;
+        }
+        auto* out = static_cast<char*>(env->GetPrimitiveArrayCritical(heap, nullptr));
+        if (out == nullptr) {
+            env->DeleteLocalRef(heap);
+            return CallOutcome::javaFailed;
+        }
+        pack(out, argc, argv, args, me.units);
+        env->ReleasePrimitiveArrayCritical(heap, out, 0);
+    }
+    if (me.units.capacity() > (1u << 20)) {
+        std::u16string().swap(me.units);
+    }
+    auto spilled = static_cast<jbyteArray>(env->CallObjectMethod(slot.target, packed, me.channel->buffer, heap));
+    if (heap != nullptr) {
+        env->DeleteLocalRef(heap);
+    }
+    if (env->ExceptionCheck()) {
+        return CallOutcome::javaFailed;
+    }
+    if (spilled == nullptr) {
+        const std::int32_t length = getInt(io);
+        if (length < 0) {
+            setNoValue(result);
+            return CallOutcome::answered;
+        }
+        char* buffer = resultBuffer(result, static_cast<std::size_t>(length));
+        if (buffer == nullptr) {
+            return CallOutcome::noMemory;
+        }
+        std::memcpy(buffer, io + 4, static_cast<std::size_t>(length));
+        buffer[length] = '\0';
+        result->strlength = static_cast<ULONG>(length);
+        return CallOutcome::answered;
+    }
+    const jsize length = env->GetArrayLength(spilled);
+    char* buffer = resultBuffer(result, static_cast<std::size_t>(length));
+    if (buffer != nullptr) {
+        env->GetByteArrayRegion(spilled, 0, length, reinterpret_cast<jbyte*>(buffer));
+        buffer[length] = '\0';
+        result->strlength = static_cast<ULONG>(length);
+    }
+    env->DeleteLocalRef(spilled);
+    return buffer == nullptr ? CallOutcome::noMemory : CallOutcome::answered;
+}
+
+// ---------------------------------------------------------------------------
+// The String[] call, for any other object with a javaCallKES.
+
+CallOutcome callWithStrings(JNIEnv* env, const BridgeSlot& slot, ULONG argc, PRXSTRING argv, PRXSTRING result) {
     jclass stringClass = javaStringClass(env);
     if (stringClass == nullptr) {
         return CallOutcome::javaFailed;
@@ -51,6 +313,17 @@ CallOutcome callJava(JNIEnv* env, const BridgeSlot& slot, ULONG argc, PRXSTRING 
     return env->ExceptionCheck() ? CallOutcome::javaFailed : CallOutcome::noMemory;
 }
 
+CallOutcome callJava(JNIEnv* env, const BridgeSlot& slot, ULONG argc, PRXSTRING argv, PRXSTRING result) {
+    GatewayThread& me = gatewayThread;
+    if (jmethodID packed = packedMethodFor(env, slot, me)) {
+        return callPacked(env, slot, packed, me, argc, argv, result);
+    }
+    // Every reference the call makes dies with this frame: a Rexx program
+    // that created the VM never returns to Java to free them.
+    LocalFrame frame(env, static_cast<jint>(argc) + 8);
+    return frame.pushed() ? callWithStrings(env, slot, argc, argv, result) : CallOutcome::javaFailed;
+}
+
 }  // namespace
 
 APIRET callKes(ULONG argc, PRXSTRING argv, PRXSTRING result) {
@@ -70,11 +343,7 @@ APIRET callKes(ULONG argc, PRXSTRING argv, PRXSTRING result) {
         return fail(result, failure(texts.tooManyArguments));
     }
     JNIEnv* env = slot.env;
-    // Every reference the call makes dies with this frame: a Rexx program
-    // that created the VM never returns to Java to free them.
-    LocalFrame frame(env, static_cast<jint>(argc) + 8);
-    const CallOutcome outcome = frame.pushed() ? callJava(env, slot, argc, argv, result) : CallOutcome::javaFailed;
-    switch (outcome) {
+    switch (callJava(env, slot, argc, argv, result)) {
         case CallOutcome::answered:
             return kValidCall;
         case CallOutcome::noMemory:

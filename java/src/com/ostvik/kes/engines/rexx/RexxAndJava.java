@@ -2,6 +2,8 @@ package com.ostvik.kes.engines.rexx;
 
 import com.ostvik.kes.engines.rexx.commands.CommandSet;
 
+import java.nio.ByteBuffer;
+
 /**
  * The Java end of the bridge: the object that a Rexx program's {@code KES}
  * calls reach, and the native methods through which Java runs Rexx.
@@ -32,6 +34,16 @@ public class RexxAndJava {
     /** Called by the native gateway for every {@code KES(...)} of a Rexx program. */
     public String javaCallKES(String[] args) throws Exception {
         return handler.handle(args);
+    }
+
+    /**
+     * The native gateway's way into {@link #javaCallKES} for objects of this
+     * class: arguments and answer as bytes in the calling thread's buffer
+     * {@code io} ({@code heap} holds the arguments when they do not fit it).
+     * Subclasses that override {@code javaCallKES} are still called.
+     */
+    final byte[] javaCallKESPacked(ByteBuffer io, byte[] heap) throws Exception {
+        return PackedCall.call(this, io, heap);
     }
 
     static KesHandler builtInHandler() {
