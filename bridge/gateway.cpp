@@ -50,10 +50,17 @@ enum class TextForm : std::int32_t {
 // their threads: a thread that ends hands its buffer back for the next one,
 // because no JNI call can be made to free it once the thread is gone.
 constexpr std::size_t kChannelBytes = 32 * 1024;
+// Longer arguments go in a byte[] that the thread keeps for the next long
+// call, up to this size: a fresh array per call would be zeroed and, past
+// the VM's large-object size, often fresh memory the kernel must map in.
+constexpr std::size_t kKeptArrayBytes = 32u << 20;
+constexpr std::size_t kArrayGrain = 1u << 20;
 
 struct Channel {
     std::unique_ptr<char[]> memory;
-    jobject buffer;  // global reference to the ByteBuffer over memory
+    jobject buffer = nullptr;     // global reference to the ByteBuffer over memory
+    jbyteArray array = nullptr;   // global reference, or null
+    std::size_t arrayBytes = 0;
 };
 
 std::mutex sparesLock;
@@ -142,6 +149,33 @@ inline std::int32_t getInt(const char* at) {
                                      (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]});
 }
 
+void dropArray(JNIEnv* env, Channel& c) {
+    if (c.array != nullptr) {
+        env->DeleteGlobalRef(c.array);
+    }
+    c.array = nullptr;
+    c.arrayBytes = 0;
+}
+
+// The channel's array, grown to hold `size` bytes; null with an exception
+// pending when the VM has no room.
+jbyteArray arrayFor(JNIEnv* env, Channel& c, std::size_t size) {
+    if (c.array != nullptr && c.arrayBytes >= size) {
+        return c.array;
+    }
+    dropArray(env, c);
+    const std::size_t rounded = size + (kArrayGrain - size % kArrayGrain);
+    const std::size_t bytes = rounded <= static_cast<std::size_t>(INT32_MAX) ? rounded : size;
+    jbyteArray local = env->NewByteArray(static_cast<jsize>(bytes));
+    if (local == nullptr) {
+        return nullptr;
+    }
+    c.array = static_cast<jbyteArray>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+    c.arrayBytes = c.array == nullptr ? 0 : bytes;
+    return c.array;
+}
+
 // One argument as it will be packed: its bytes as they are, or the units
 // our own decoder made of them (at `unitsAt` in the thread's scratch).
 struct PackedArg {
@@ -207,8 +241,8 @@ void pack(char* out, ULONG argc, PRXSTRING argv, const std::vector<PackedArg>& a
 }
 
 // Short arguments in, a short answer out: no Java object is made here, so
-// the call needs no local frame. A long one travels in a byte[] each way,
-// each deleted before the call returns.
+// the call needs no local frame. Long arguments travel in the thread's
+// byte[], a long answer in a byte[] of Java's, deleted before returning.
 CallOutcome callPacked(JNIEnv* env, const BridgeSlot& slot, jmethodID packed, GatewayThread& me, ULONG argc,
                        PRXSTRING argv, PRXSTRING result) {
     thread_local std::vector<PackedArg> args;
@@ -223,13 +257,12 @@ CallOutcome callPacked(JNIEnv* env, const BridgeSlot& slot, jmethodID packed, Ga
     if (size <= kChannelBytes) {
         pack(io, argc, argv, args, me.units);
     } else {
-        heap = env->NewByteArray(static_cast<jsize>(size));
+        heap = arrayFor(env, *me.channel, size);
         if (heap == nullptr) {
             return CallOutcome::javaFailed;
         }
         auto* out = static_cast<char*>(env->GetPrimitiveArrayCritical(heap, nullptr));
         if (out == nullptr) {
-            env->DeleteLocalRef(heap);
             return CallOutcome::javaFailed;
         }
         pack(out, argc, argv, args, me.units);
@@ -239,8 +272,8 @@ CallOutcome callPacked(JNIEnv* env, const BridgeSlot& slot, jmethodID packed, Ga
         std::u16string().swap(me.units);
     }
     auto spilled = static_cast<jbyteArray>(env->CallObjectMethod(slot.target, packed, me.channel->buffer, heap));
-    if (heap != nullptr) {
-        env->DeleteLocalRef(heap);
+    if (heap != nullptr && me.channel->arrayBytes > kKeptArrayBytes) {
+        dropArray(env, *me.channel);
     }
     if (env->ExceptionCheck()) {
         return CallOutcome::javaFailed;

@@ -3,6 +3,10 @@
 //                                function registered under the name KES
 //   start FILE RUNS REPS         RexxStart of in-store source, parsed each
 //                                run as jniRexxStart does, and from its image
+//   text FILE ARGS               FILE run once with ARGS as its argument,
+//                                against a KES that does the least a long
+//                                text needs: 'in' looks, 'keep' copies,
+//                                'out' and 'echo' copy into a new result
 //   threads LOOP.rexx CALLS SECONDS T...
 //                                runs per second of the loop (CALLS no-op
 //                                KES calls a run) on T threads: parsed each
@@ -33,6 +37,39 @@ APIRET APIENTRY noop(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
     }
     std::memcpy(result->strptr, argv[0].strptr, argv[0].strlength);
     result->strlength = argv[0].strlength;
+    return 0;
+}
+
+// The long-text floor: what any gateway must do with the bytes, no more.
+std::string kept;
+
+APIRET APIENTRY leastText(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+    if (argc < 1 || argv[0].strptr == nullptr) {
+        return 40;
+    }
+    const std::string verb(argv[0].strptr, argv[0].strlength);
+    const RXSTRING* text = argc > 1 && argv[1].strptr != nullptr ? &argv[1] : nullptr;
+    const char* from = nullptr;
+    std::size_t length = 0;
+    if (verb == "keep" && text != nullptr) {
+        kept.assign(text->strptr, text->strlength);
+    } else if (verb == "out") {
+        from = kept.data();
+        length = kept.size();
+    } else if (verb == "echo" && text != nullptr) {
+        from = text->strptr;
+        length = text->strlength;
+    } else if (verb != "in" || text == nullptr) {
+        return 40;
+    }
+    if (length >= result->strlength) {
+        result->strptr = static_cast<char*>(RexxAllocateMemory(length + 1));
+        if (result->strptr == nullptr) {
+            return 40;
+        }
+    }
+    std::memcpy(result->strptr, from == nullptr ? "" : from, length);
+    result->strlength = length;
     return 0;
 }
 
@@ -177,6 +214,18 @@ double throughput(const std::string& source, const std::string& calls, double se
     return static_cast<double>(total) / elapsed.count();
 }
 
+int textRuns(const char* file, const char* args) {
+    std::string source = readFile(file);
+    if (RexxRegisterFunctionExe("KES", leastText) != 0) {
+        std::fprintf(stderr, "rexx_host: cannot register the text function\n");
+        return 1;
+    }
+    RXSTRING image{0, nullptr};
+    Run run = start(source, args, image, false);
+    std::fflush(stdout);
+    return run.rc == 0 && run.result == "0" ? 0 : 1;
+}
+
 int threadRuns(const char* file, const char* calls, double seconds, int argc, char** counts) {
     std::string source = readFile(file);
     // Regina's first call of the process, before the threads race.
@@ -201,9 +250,12 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "start") == 0) {
         return startRuns(argv[2], std::atol(argv[3]), std::atoi(argv[4]));
     }
+    if (argc == 4 && std::strcmp(argv[1], "text") == 0) {
+        return textRuns(argv[2], argv[3]);
+    }
     if (argc >= 6 && std::strcmp(argv[1], "threads") == 0) {
         return threadRuns(argv[2], argv[3], std::atof(argv[4]), argc - 5, argv + 5);
     }
-    std::fprintf(stderr, "usage: rexx_host noop LOOP.rexx CALLS REPS | start FILE RUNS REPS | threads LOOP.rexx CALLS SECONDS T...\n");
+    std::fprintf(stderr, "usage: rexx_host noop LOOP.rexx CALLS REPS | start FILE RUNS REPS | text FILE ARGS | threads LOOP.rexx CALLS SECONDS T...\n");
     return 2;
 }
