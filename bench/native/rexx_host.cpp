@@ -7,6 +7,8 @@
 //                                against a KES that does the least a long
 //                                text needs: 'in' looks, 'keep' copies,
 //                                'out' and 'echo' copy into a new result
+//   threads-image NAME FILE ARG SECONDS T...
+//                                the same from the image only, as NAME_T
 //   threads LOOP.rexx CALLS SECONDS T...
 //                                runs per second of the loop (CALLS no-op
 //                                KES calls a run) on T threads: parsed each
@@ -226,6 +228,19 @@ int textRuns(const char* file, const char* args) {
     return run.rc == 0 && run.result == "0" ? 0 : 1;
 }
 
+int imageThreadRuns(const char* name, const char* file, const char* arg, double seconds, int argc, char** counts) {
+    std::string source = readFile(file);
+    RexxRegisterFunctionExe("KES", noop);
+    RXSTRING image{0, nullptr};
+    start(source, arg, image, true);
+    for (int i = 0; i < argc; ++i) {
+        const int n = std::atoi(counts[i]);
+        std::printf("RESULT %s_%d %.6g\n", name, n, throughput(source, arg, seconds, n, image));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int threadRuns(const char* file, const char* calls, double seconds, int argc, char** counts) {
     std::string source = readFile(file);
     // Regina's first call of the process, before the threads race.
@@ -253,9 +268,12 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "text") == 0) {
         return textRuns(argv[2], argv[3]);
     }
+    if (argc >= 7 && std::strcmp(argv[1], "threads-image") == 0) {
+        return imageThreadRuns(argv[2], argv[3], argv[4], std::atof(argv[5]), argc - 6, argv + 6);
+    }
     if (argc >= 6 && std::strcmp(argv[1], "threads") == 0) {
         return threadRuns(argv[2], argv[3], std::atof(argv[4]), argc - 5, argv + 5);
     }
-    std::fprintf(stderr, "usage: rexx_host noop LOOP.rexx CALLS REPS | start FILE RUNS REPS | text FILE ARGS | threads LOOP.rexx CALLS SECONDS T...\n");
+    std::fprintf(stderr, "usage: rexx_host noop LOOP.rexx CALLS REPS | start FILE RUNS REPS | text FILE ARGS | threads-image NAME FILE ARG SECONDS T... | threads LOOP.rexx CALLS SECONDS T...\n");
     return 2;
 }
