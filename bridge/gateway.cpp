@@ -28,12 +28,14 @@ enum class CallOutcome { answered, javaFailed, noMemory };
 // makes the strings itself, where allocation is cheap and the VM's own
 // decoders run. The layout, read by that method:
 //
-//   int argc; per argument an int length in bytes (-1: omitted) and an int
-//   form (TextForm); then the arguments' bytes, one after another.
+//   int answer (room for the answer's length); int argc; per argument an int length in bytes
+//   (-1: omitted) and an int form (TextForm); then the arguments' bytes,
+//   one after another.
 //
 // Ints are big-endian, a ByteBuffer's default order. The answer comes back
-// in the same buffer as an int length (-1: no value) and its UTF-8 bytes,
-// or, when it does not fit there, as the byte[] the method returns.
+// in the thread's buffer as its first int, the length (-1: no value), and
+// the UTF-8 bytes after it, or, when they do not fit there, as the byte[]
+// the method returns.
 
 constexpr const char* kPackedName = "javaCallKESPacked";
 constexpr const char* kPackedSignature = "(Ljava/nio/ByteBuffer;[B)[B";
@@ -56,59 +58,77 @@ constexpr std::size_t kChannelBytes = 32 * 1024;
 constexpr std::size_t kKeptArrayBytes = 32u << 20;
 constexpr std::size_t kArrayGrain = 1u << 20;
 
+struct PackedArg;
+
 struct Channel {
     std::unique_ptr<char[]> memory;
     jobject buffer = nullptr;     // global reference to the ByteBuffer over memory
     jbyteArray array = nullptr;   // global reference, or null
     std::size_t arrayBytes = 0;
+    std::u16string units;         // scratch for arguments our own decoder reads
+    std::vector<PackedArg> args;  // scratch for the plan of a long call
 };
 
 std::mutex sparesLock;
 std::vector<Channel*> spares;  // guarded by sparesLock
 
-Channel* takeChannel(JNIEnv* env) {
-    {
-        std::lock_guard<std::mutex> guard(sparesLock);
-        if (!spares.empty()) {
-            Channel* c = spares.back();
-            spares.pop_back();
-            return c;
-        }
-    }
-    auto channel = std::make_unique<Channel>();
-    channel->memory.reset(new char[kChannelBytes]);
-    jobject local = env->NewDirectByteBuffer(channel->memory.get(), static_cast<jlong>(kChannelBytes));
-    if (local == nullptr) {
-        env->ExceptionClear();
-        return nullptr;
-    }
-    channel->buffer = env->NewGlobalRef(local);
-    env->DeleteLocalRef(local);
-    return channel->buffer == nullptr ? nullptr : channel.release();
-}
-
-// What the gateway knows on this thread: the packed method of the class
-// whose javaCallKES is bound, looked up when the binding changes. A
-// javaCallKES method ID names one method of one class, so it tells a new
-// binding from the same one at the cost of a compare.
-struct GatewayThread {
-    jmethodID boundCall = nullptr;
-    jmethodID packed = nullptr;
+// Gives the thread's channel back when the thread ends. Touched once per
+// thread, when it takes its channel, so the calls themselves only reach a
+// plain thread-local record.
+struct ChannelReturn {
     Channel* channel = nullptr;
-    std::u16string units;  // scratch for arguments our own decoder reads
-
-    GatewayThread() = default;
-    GatewayThread(const GatewayThread&) = delete;
-    GatewayThread& operator=(const GatewayThread&) = delete;
-    ~GatewayThread() {
+    ChannelReturn() = default;
+    ChannelReturn(const ChannelReturn&) = delete;
+    ChannelReturn& operator=(const ChannelReturn&) = delete;
+    ~ChannelReturn() {
         if (channel != nullptr) {
             std::lock_guard<std::mutex> guard(sparesLock);
             spares.push_back(channel);
         }
     }
 };
+thread_local ChannelReturn channelReturn;
 
-thread_local GatewayThread gatewayThread;
+Channel* takeChannel(JNIEnv* env) {
+    Channel* taken = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(sparesLock);
+        if (!spares.empty()) {
+            taken = spares.back();
+            spares.pop_back();
+        }
+    }
+    if (taken == nullptr) {
+        auto channel = std::make_unique<Channel>();
+        channel->memory.reset(new char[kChannelBytes]);
+        jobject local = env->NewDirectByteBuffer(channel->memory.get(), static_cast<jlong>(kChannelBytes));
+        if (local == nullptr) {
+            env->ExceptionClear();
+            return nullptr;
+        }
+        channel->buffer = env->NewGlobalRef(local);
+        env->DeleteLocalRef(local);
+        if (channel->buffer == nullptr) {
+            return nullptr;
+        }
+        taken = channel.release();
+    }
+    channelReturn.channel = taken;
+    return taken;
+}
+
+// What the gateway knows on this thread: the packed method of the class
+// whose javaCallKES is bound, looked up when the binding changes. A
+// javaCallKES method ID names one method of one class, so it tells a new
+// binding from the same one at the cost of a compare. Plain data with
+// constant initialisation, so reaching it costs one thread-local lookup.
+struct GatewayThread {
+    jmethodID boundCall;
+    jmethodID packed;
+    Channel* channel;
+};
+
+thread_local GatewayThread gatewayThread{nullptr, nullptr, nullptr};
 
 // The packed method for the bound target, or null when it has none (a
 // class of its own with a javaCallKES: it gets the String[] call).
@@ -149,6 +169,9 @@ inline std::int32_t getInt(const char* at) {
                                      (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]});
 }
 
+// Where the per-argument headers start: after the answer's word and argc.
+constexpr std::size_t kArgsAt = 8;
+
 void dropArray(JNIEnv* env, Channel& c) {
     if (c.array != nullptr) {
         env->DeleteGlobalRef(c.array);
@@ -176,14 +199,6 @@ jbyteArray arrayFor(JNIEnv* env, Channel& c, std::size_t size) {
     return c.array;
 }
 
-// One argument as it will be packed: its bytes as they are, or the units
-// our own decoder made of them (at `unitsAt` in the thread's scratch).
-struct PackedArg {
-    TextForm form;
-    std::size_t bytes;
-    std::size_t unitsAt;
-};
-
 TextForm formOf(const char* bytes, std::size_t length) {
     if (isSevenBit(bytes, length)) {
         return TextForm::latin1;
@@ -191,11 +206,50 @@ TextForm formOf(const char* bytes, std::size_t length) {
     return javaDecoderAgrees(bytes, length) ? TextForm::utf8 : TextForm::utf16;
 }
 
+// One argument as it will be packed: its bytes as they are, or the units
+// our own decoder made of them (at `unitsAt` in the channel's scratch).
+struct PackedArg {
+    TextForm form;
+    std::size_t bytes;
+    std::size_t unitsAt;
+};
+
+// Packs the call straight into the channel's buffer, the common case;
+// false, with nothing promised about the buffer, when it does not fit.
+bool packShort(char* io, ULONG argc, PRXSTRING argv) {
+    const std::size_t headerBytes = kArgsAt + 8 * static_cast<std::size_t>(argc);
+    if (headerBytes > kChannelBytes) {
+        return false;
+    }
+    putInt(io + 4, static_cast<std::int32_t>(argc));
+    char* header = io + kArgsAt;
+    char* data = io + headerBytes;
+    const char* const end = io + kChannelBytes;
+    for (ULONG i = 0; i < argc; ++i, header += 8) {
+        const RXSTRING& a = argv[i];
+        if (!isPresent(a)) {
+            putInt(header, -1);
+            putInt(header + 4, 0);
+            continue;
+        }
+        const TextForm form = formOf(a.strptr, a.strlength);
+        if (form == TextForm::utf16 || a.strlength > static_cast<std::size_t>(end - data)) {
+            return false;  // rare enough to take the long way
+        }
+        putInt(header, static_cast<std::int32_t>(a.strlength));
+        putInt(header + 4, static_cast<std::int32_t>(form));
+        std::memcpy(data, a.strptr, a.strlength);
+        data += a.strlength;
+    }
+    return true;
+}
+
 // The packed size of the call, each argument's form in `args`; 0 when it
 // would not fit a Java array.
 std::size_t planPacking(ULONG argc, PRXSTRING argv, std::vector<PackedArg>& args, std::u16string& units) {
+    args.clear();
     units.clear();
-    std::size_t total = 4 + 8 * static_cast<std::size_t>(argc);
+    std::size_t total = kArgsAt + 8 * static_cast<std::size_t>(argc);
     std::u16string one;
     for (ULONG i = 0; i < argc; ++i) {
         PackedArg a{TextForm::latin1, 0, 0};
@@ -219,8 +273,8 @@ std::size_t planPacking(ULONG argc, PRXSTRING argv, std::vector<PackedArg>& args
 }
 
 void pack(char* out, ULONG argc, PRXSTRING argv, const std::vector<PackedArg>& args, const std::u16string& units) {
-    putInt(out, static_cast<std::int32_t>(argc));
-    char* header = out + 4;
+    putInt(out + 4, static_cast<std::int32_t>(argc));
+    char* header = out + kArgsAt;
     char* data = header + 8 * static_cast<std::size_t>(argc);
     for (ULONG i = 0; i < argc; ++i, header += 8) {
         const PackedArg& a = args[i];
@@ -240,68 +294,77 @@ void pack(char* out, ULONG argc, PRXSTRING argv, const std::vector<PackedArg>& a
     }
 }
 
-// Short arguments in, a short answer out: no Java object is made here, so
-// the call needs no local frame. Long arguments travel in the thread's
-// byte[], a long answer in a byte[] of Java's, deleted before returning.
-CallOutcome callPacked(JNIEnv* env, const BridgeSlot& slot, jmethodID packed, GatewayThread& me, ULONG argc,
-                       PRXSTRING argv, PRXSTRING result) {
-    thread_local std::vector<PackedArg> args;
-    args.clear();
-    const std::size_t size = planPacking(argc, argv, args, me.units);
+// Arguments that need our decoder or more room than the buffer: packed
+// into the channel's buffer or its byte[]; `heap` is set to the array used.
+bool packLong(JNIEnv* env, Channel& c, ULONG argc, PRXSTRING argv, jbyteArray& heap) {
+    const std::size_t size = planPacking(argc, argv, c.args, c.units);
     if (size == 0) {
         throwJava(env, "java/lang/OutOfMemoryError", "KES arguments too long for a Java array");
-        return CallOutcome::javaFailed;
+        return false;
     }
-    char* const io = me.channel->memory.get();
-    jbyteArray heap = nullptr;
     if (size <= kChannelBytes) {
-        pack(io, argc, argv, args, me.units);
+        pack(c.memory.get(), argc, argv, c.args, c.units);
     } else {
-        heap = arrayFor(env, *me.channel, size);
+        heap = arrayFor(env, c, size);
         if (heap == nullptr) {
-            return CallOutcome::javaFailed;
+            return false;
         }
         auto* out = static_cast<char*>(env->GetPrimitiveArrayCritical(heap, nullptr));
         if (out == nullptr) {
-            return CallOutcome::javaFailed;
+            return false;
         }
-        pack(out, argc, argv, args, me.units);
+        pack(out, argc, argv, c.args, c.units);
         env->ReleasePrimitiveArrayCritical(heap, out, 0);
     }
-    if (me.units.capacity() > (1u << 20)) {
-        std::u16string().swap(me.units);
+    if (c.units.capacity() > (1u << 20)) {
+        std::u16string().swap(c.units);
     }
-    auto spilled = static_cast<jbyteArray>(env->CallObjectMethod(slot.target, packed, me.channel->buffer, heap));
-    if (heap != nullptr && me.channel->arrayBytes > kKeptArrayBytes) {
-        dropArray(env, *me.channel);
+    return true;
+}
+
+// Short arguments in, a short answer out: no Java object is made here, so
+// the call needs no local frame. Long arguments travel in the thread's
+// byte[], a long answer in a byte[] of Java's, deleted before returning.
+CallOutcome callPacked(JNIEnv* env, const BridgeSlot& slot, jmethodID packed, Channel& c, ULONG argc,
+                       PRXSTRING argv, PRXSTRING result) {
+    char* const io = c.memory.get();
+    jbyteArray heap = nullptr;
+    if (!packShort(io, argc, argv) && !packLong(env, c, argc, argv, heap)) {
+        return CallOutcome::javaFailed;
     }
+    auto spilled = static_cast<jbyteArray>(env->CallObjectMethod(slot.target, packed, c.buffer, heap));
+    if (heap != nullptr && c.arrayBytes > kKeptArrayBytes) {
+        dropArray(env, c);
+    }
+    // Even where the answer shows that the method returned, -Xcheck:jni
+    // wants the VM asked before its next JNI call.
     if (env->ExceptionCheck()) {
         return CallOutcome::javaFailed;
     }
-    if (spilled == nullptr) {
-        const std::int32_t length = getInt(io);
-        if (length < 0) {
-            setNoValue(result);
-            return CallOutcome::answered;
-        }
+    if (spilled != nullptr) {
+        const jsize length = env->GetArrayLength(spilled);
         char* buffer = resultBuffer(result, static_cast<std::size_t>(length));
-        if (buffer == nullptr) {
-            return CallOutcome::noMemory;
+        if (buffer != nullptr) {
+            env->GetByteArrayRegion(spilled, 0, length, reinterpret_cast<jbyte*>(buffer));
+            buffer[length] = '\0';
+            result->strlength = static_cast<ULONG>(length);
         }
-        std::memcpy(buffer, io + 4, static_cast<std::size_t>(length));
-        buffer[length] = '\0';
-        result->strlength = static_cast<ULONG>(length);
+        env->DeleteLocalRef(spilled);
+        return buffer == nullptr ? CallOutcome::noMemory : CallOutcome::answered;
+    }
+    const std::int32_t length = getInt(io);
+    if (length < 0) {
+        setNoValue(result);
         return CallOutcome::answered;
     }
-    const jsize length = env->GetArrayLength(spilled);
     char* buffer = resultBuffer(result, static_cast<std::size_t>(length));
-    if (buffer != nullptr) {
-        env->GetByteArrayRegion(spilled, 0, length, reinterpret_cast<jbyte*>(buffer));
-        buffer[length] = '\0';
-        result->strlength = static_cast<ULONG>(length);
+    if (buffer == nullptr) {
+        return CallOutcome::noMemory;
     }
-    env->DeleteLocalRef(spilled);
-    return buffer == nullptr ? CallOutcome::noMemory : CallOutcome::answered;
+    std::memcpy(buffer, io + 4, static_cast<std::size_t>(length));
+    buffer[length] = '\0';
+    result->strlength = static_cast<ULONG>(length);
+    return CallOutcome::answered;
 }
 
 // ---------------------------------------------------------------------------
@@ -349,7 +412,7 @@ CallOutcome callWithStrings(JNIEnv* env, const BridgeSlot& slot, ULONG argc, PRX
 CallOutcome callJava(JNIEnv* env, const BridgeSlot& slot, ULONG argc, PRXSTRING argv, PRXSTRING result) {
     GatewayThread& me = gatewayThread;
     if (jmethodID packed = packedMethodFor(env, slot, me)) {
-        return callPacked(env, slot, packed, me, argc, argv, result);
+        return callPacked(env, slot, packed, *me.channel, argc, argv, result);
     }
     // Every reference the call makes dies with this frame: a Rexx program
     // that created the VM never returns to Java to free them.

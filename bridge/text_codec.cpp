@@ -95,7 +95,7 @@ bool noByteFlagged(const char* bytes, std::size_t length) {
 
 bool isPlainAscii(const char* bytes, std::size_t length) { return noByteFlagged<nulOrHigh>(bytes, length); }
 
-bool isSevenBit(const char* bytes, std::size_t length) { return noByteFlagged<high>(bytes, length); }
+bool detail::isSevenBitLong(const char* bytes, std::size_t length) { return noByteFlagged<high>(bytes, length); }
 
 bool javaDecoderAgrees(const char* bytes, std::size_t length) {
     return std::memchr(bytes, 0xC0, length) == nullptr && std::memchr(bytes, 0xED, length) == nullptr;

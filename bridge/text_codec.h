@@ -27,9 +27,23 @@ void utf16ToUtf8(const char16_t* units, std::size_t length, std::string& out);
 // in UTF-8, modified UTF-8 and Latin-1, which is what the fast paths rely on.
 bool isPlainAscii(const char* bytes, std::size_t length);
 
+namespace detail {
+bool isSevenBitLong(const char* bytes, std::size_t length);
+}  // namespace detail
+
 // True when every byte is below 0x80 (NUL included): such text reads the
 // same as UTF-8 and as Latin-1, so Java can take it as Latin-1, a plain copy.
-bool isSevenBit(const char* bytes, std::size_t length);
+// Inline for the short arguments of most calls.
+inline bool isSevenBit(const char* bytes, std::size_t length) {
+    if (length > 16) {
+        return detail::isSevenBitLong(bytes, length);
+    }
+    unsigned char seen = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        seen |= static_cast<unsigned char>(bytes[i]);
+    }
+    return seen < 0x80;
+}
 
 // True when Java's own UTF-8 decoder reads these bytes exactly as
 // utf8ToUtf16 does. The two differ only on modified UTF-8's forms (C0 80 for

@@ -9,12 +9,14 @@ import java.nio.charset.StandardCharsets;
  * The Java end of the gateway's packed call: the arguments arrive as bytes
  * in one buffer and the answer leaves the same way, so that the native side
  * makes no Java object for a short call. The layout is the gateway's:
- * {@code int argc}, per argument {@code int length} (-1: omitted) and
- * {@code int form}, then the arguments' bytes; the answer as {@code int
- * length} (-1: no value) and its UTF-8 bytes.
+ * {@code int answer, int argc}, per argument {@code int length} (-1:
+ * omitted) and {@code int form}, then the arguments' bytes; the answer
+ * replaces the first int with its length (-1: no value), its UTF-8 bytes
+ * after it.
  */
 final class PackedCall {
-    private static final int HEADER = 4;
+    private static final int ANSWER = 4;
+    private static final int HEADER = 8;
     private static final int PER_ARG = 8;
     // The forms, in the gateway's order: bytes all below 0x80; UTF-8 that
     // Java's decoder reads as the gateway's would; the gateway's own UTF-16.
@@ -40,16 +42,16 @@ final class PackedCall {
             return null;
         }
         byte[] bytes = answer.getBytes(StandardCharsets.UTF_8);
-        if (bytes.length > io.capacity() - HEADER) {
+        if (bytes.length > io.capacity() - ANSWER) {
             return bytes;
         }
         io.putInt(0, bytes.length);
-        io.put(HEADER, bytes);
+        io.put(ANSWER, bytes);
         return null;
     }
 
     private static String[] unpack(ByteBuffer in) {
-        String[] args = new String[in.getInt(0)];
+        String[] args = new String[in.getInt(4)];
         int at = HEADER + PER_ARG * args.length;
         for (int i = 0; i < args.length; i++) {
             int length = in.getInt(HEADER + PER_ARG * i);
@@ -66,7 +68,7 @@ final class PackedCall {
 
     private static String[] unpack(byte[] in) {
         ByteBuffer view = ByteBuffer.wrap(in);
-        String[] args = new String[view.getInt(0)];
+        String[] args = new String[view.getInt(4)];
         int at = HEADER + PER_ARG * args.length;
         for (int i = 0; i < args.length; i++) {
             int length = view.getInt(HEADER + PER_ARG * i);
