@@ -137,6 +137,8 @@ step "floor measured whole: a minimal gateway in the loop"
 collect "$bench/kes_bench_minimal_gateway" "$classes" "$rexx/kes_loop.rexx" "$calls" "$reps"
 step "bare RexxStart of the trivial script"
 collect "$bench/kes_bench_rexx_host" start "$rexx/trivial.rexx" "$runs" "$reps"
+step "the command set's calls, Regina alone (a no-op KES)"
+collect "$bench/kes_bench_rexx_host" script "$rexx/commands.rexx" "- $((calls / 4)) $reps"
 step "long text, Regina alone (a C++ host's least KES)"
 collect "$bench/kes_bench_rexx_host" text "$rexx/long_text.rexx" "- $text_reps $text_sizes"
 if [ -n "$jpype_jar" ]; then
@@ -197,6 +199,7 @@ END {
         row("command set: " cn[i], sprintf("%.0f ns", v["cmd_" k "_ns"]), b("cmd_" k "_ns", "%.0f ns"),
             peer ? sprintf("JPype %.0f ns", peer) : "JPype not run", x(v["cmd_" k "_ns"], peer),
             i < 3 ? "<= 1.0x" : "", i < 3 && peer ? verdict(v["cmd_" k "_ns"] <= peer) : "")
+        row("  the same call, Regina alone", sprintf("%.0f ns", v["bare_cmd_" k "_ns"]), "", "", "", "", "")
     }
     n = split(sizes, sz, " ")
     split("in out", dir, " ")

@@ -7,6 +7,7 @@
 //                                against a KES that does the least a long
 //                                text needs: 'in' looks, 'keep' copies,
 //                                'out' and 'echo' copy into a new result
+//   script FILE ARGS             the same against the no-op KES
 //   threads-image NAME FILE ARG SECONDS T...
 //                                the same from the image only, as NAME_T
 //   threads LOOP.rexx CALLS SECONDS T...
@@ -216,9 +217,9 @@ double throughput(const std::string& source, const std::string& calls, double se
     return static_cast<double>(total) / elapsed.count();
 }
 
-int textRuns(const char* file, const char* args) {
+int scriptRun(const char* file, const char* args, RexxFunctionHandler* kes) {
     std::string source = readFile(file);
-    if (RexxRegisterFunctionExe("KES", leastText) != 0) {
+    if (RexxRegisterFunctionExe("KES", kes) != 0) {
         std::fprintf(stderr, "rexx_host: cannot register the text function\n");
         return 1;
     }
@@ -266,7 +267,10 @@ int main(int argc, char** argv) {
         return startRuns(argv[2], std::atol(argv[3]), std::atoi(argv[4]));
     }
     if (argc == 4 && std::strcmp(argv[1], "text") == 0) {
-        return textRuns(argv[2], argv[3]);
+        return scriptRun(argv[2], argv[3], leastText);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "script") == 0) {
+        return scriptRun(argv[2], argv[3], noop);
     }
     if (argc >= 7 && std::strcmp(argv[1], "threads-image") == 0) {
         return imageThreadRuns(argv[2], argv[3], argv[4], std::atof(argv[5]), argc - 6, argv + 6);
@@ -274,6 +278,6 @@ int main(int argc, char** argv) {
     if (argc >= 6 && std::strcmp(argv[1], "threads") == 0) {
         return threadRuns(argv[2], argv[3], std::atof(argv[4]), argc - 5, argv + 5);
     }
-    std::fprintf(stderr, "usage: rexx_host noop LOOP.rexx CALLS REPS | start FILE RUNS REPS | text FILE ARGS | threads-image NAME FILE ARG SECONDS T... | threads LOOP.rexx CALLS SECONDS T...\n");
+    std::fprintf(stderr, "usage: rexx_host noop LOOP.rexx CALLS REPS | start FILE RUNS REPS | text FILE ARGS | script FILE ARGS | threads-image NAME FILE ARG SECONDS T... | threads LOOP.rexx CALLS SECONDS T...\n");
     return 2;
 }

@@ -1,13 +1,18 @@
 /* The built-in command set, run by regina with no handler named: ns per
    call of Math.max(3, 7), of sb.length() and of a 10-character string
    there and back, the calls bench/jpype_bench.py makes through JPype.
+   With the class path "-" it runs in the bench's C++ host against a no-op
+   KES: what the same calls cost Regina alone.
    usage: regina commands.rexx CLASSPATH CALLS REPS */
 parse arg classpath calls reps .
-call RxFuncAdd 'KesLoadFuncs', 'KESTRANE', 'KESLOADFUNCS'
-call KesLoadFuncs
-if KesLoadJava(classpath) \= 0 then do
-  say 'KesLoadJava failed'
-  exit 1
+bare = classpath = '-'
+if \bare then do
+  call RxFuncAdd 'KesLoadFuncs', 'KESTRANE', 'KESLOADFUNCS'
+  call KesLoadFuncs
+  if KesLoadJava(classpath) \= 0 then do
+    say 'KesLoadJava failed'
+    exit 1
+  end
 end
 sb = KES('new', 'java.lang.StringBuilder', 'hello')
 s10 = '0123456789'
@@ -21,11 +26,11 @@ do k = 1 to 3
     e = timed(what, calls)
     if best = '' | e < best then best = e
   end
-  say 'RESULT cmd_'what'_ns' format(best * 1e9 / calls, , 2, 0)
+  say 'RESULT' word('cmd bare_cmd', bare + 1)'_'what'_ns' format(best * 1e9 / calls, , 2, 0)
 end
 return 0
 
-timed: procedure expose sb s10
+timed: procedure expose sb s10 bare
   parse arg what, calls
   call time 'R'
   select
@@ -34,7 +39,7 @@ timed: procedure expose sb s10
     otherwise do calls; r = KES('static', 'java.util.Objects', 'toString', s10); end
   end
   e = time('E')
-  if r \== word('7 5' s10, wordpos(what, 'max length string10')) then do
+  if \bare & r \== word('7 5' s10, wordpos(what, 'max length string10')) then do
     say what 'answered' r
     exit 1
   end

@@ -164,7 +164,11 @@ public class CommandSet implements KesHandler {
         if (a == null || a.length == 0 || a[0] == null || a[0].trim().isEmpty()) {
             throw new KesException("", "no command given; the commands are " + String.join(", ", WORDS));
         }
-        Command c = BY_NAME.get(a[0].trim().toLowerCase(Locale.ROOT));
+        // Scripts mostly write the word as listed: look that up before folding it.
+        Command c = BY_NAME.get(a[0]);
+        if (c == null) {
+            c = BY_NAME.get(a[0].trim().toLowerCase(Locale.ROOT));
+        }
         if (c == null) {
             throw new KesException(a[0], "unknown command; the commands are " + String.join(", ", WORDS));
         }
