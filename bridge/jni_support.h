@@ -1,6 +1,8 @@
 // Small JNI helpers shared by the gateway and the native methods.
 #pragma once
 
+#include "bridge/text_codec.h"
+
 #include <jni.h>
 
 #include <cstddef>
@@ -78,23 +80,43 @@ jbyteArray utf8BytesOf(JNIEnv* env, jstring string);
 
 // Writes the UTF-8 bytes of `string` and a NUL into the buffer that
 // `place(length)` hands out (room for length + 1 bytes, or null when there
-// is none) and sets `length`. Short plain ASCII, the common case, goes
-// straight from the VM into that buffer. False when the VM failed (an
+// is none) and sets `length`. Short text, the common case, takes one copy
+// out of the VM. False when the VM failed (an
 // exception is then pending) or `place` had no room.
 template <typename Place>
 bool javaStringInto(JNIEnv* env, jstring string, Place place, std::size_t& length) {
     constexpr jsize kShort = 256;
     const jsize units = env->GetStringLength(string);
-    // Modified UTF-8 takes one byte per character only for U+0001..U+007F,
-    // which standard UTF-8 writes alike.
-    if (units <= kShort && env->GetStringUTFLength(string) == units) {
-        char* buffer = place(static_cast<std::size_t>(units));
+    if (units <= kShort) {
+        // One copy out of the VM; 7-bit units are their own bytes, the rest
+        // goes through our encoder, which writes what Java's does.
+        jchar copy[kShort];
+        env->GetStringRegion(string, 0, units, copy);
+        jchar seen = 0;
+        for (jsize i = 0; i < units; ++i) {
+            seen |= copy[i];
+        }
+        const char* bytes = nullptr;
+        std::size_t n = static_cast<std::size_t>(units);
+        thread_local std::string encoded;
+        if (seen >= 0x80) {
+            utf16ToUtf8(reinterpret_cast<const char16_t*>(copy), n, encoded);
+            bytes = encoded.data();
+            n = encoded.size();
+        }
+        char* buffer = place(n);
         if (buffer == nullptr) {
             return false;
         }
-        env->GetStringUTFRegion(string, 0, units, buffer);
-        buffer[units] = '\0';
-        length = static_cast<std::size_t>(units);
+        if (bytes != nullptr) {
+            std::memcpy(buffer, bytes, n);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                buffer[i] = static_cast<char>(copy[i]);
+            }
+        }
+        buffer[n] = '\0';
+        length = n;
         return true;
     }
     jbyteArray bytes = detail::utf8BytesOf(env, string);

@@ -74,8 +74,11 @@ struct RunInput {
     PRXSTRING args() const { return reinterpret_cast<PRXSTRING>(argVector.get()); }
 };
 
-bool prepareRun(JNIEnv* env, jstring source, jobjectArray args, RunInput& in) {
-    if (source == nullptr) {
+// `copySource` false: the source is already at hand (a kept image's).
+bool prepareRun(JNIEnv* env, jstring source, bool copySource, jobjectArray args, RunInput& in) {
+    if (!copySource) {
+        // A string this thread ran before: known to be a String.
+    } else if (source == nullptr) {
         throwJava(env, "java/lang/NullPointerException", "jniRexxStart(): the Rexx source is null");
         return false;
     }
@@ -84,11 +87,11 @@ bool prepareRun(JNIEnv* env, jstring source, jobjectArray args, RunInput& in) {
         return false;
     }
     // The Java declarations are the Java half's; a loose one can hand over anything.
-    if (!env->IsInstanceOf(source, stringClass)) {
+    if (copySource && !env->IsInstanceOf(source, stringClass)) {
         throwJava(env, "java/lang/IllegalArgumentException", "jniRexxStart(): the Rexx source is not a String");
         return false;
     }
-    if (!copyForRexx(env, source, in.source, in.sourceLength)) {
+    if (copySource && !copyForRexx(env, source, in.source, in.sourceLength)) {
         return false;
     }
     if (args != nullptr) {
@@ -169,8 +172,10 @@ jmethodID findCallMethod(JNIEnv* env, jobject object, const char* caller) {
 }
 
 std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
+    // A string this thread ran before needs no copy: its kept image has its source.
+    const TokenisedImage* known = request.reuseImage ? findImageOf(env, request.source) : nullptr;
     RunInput in;
-    if (!prepareRun(env, request.source, request.args, in)) {
+    if (!prepareRun(env, request.source, known == nullptr, request.args, in)) {
         return std::nullopt;
     }
     jmethodID callMethod = findCallMethod(env, request.self, "jniRexxStart");
@@ -180,10 +185,12 @@ std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
     if (processVm() == nullptr) {
         rememberProcessVm(javaVmOf(env));
     }
+    const TokenisedImage* cached =
+        known != nullptr ? known : request.reuseImage ? findImage(in.source.get(), in.sourceLength) : nullptr;
     RXSTRING instore[2] = {{in.sourceLength, in.source.get()}, {0, nullptr}};
-    const TokenisedImage cached = request.reuseImage ? findImage(in.source.get(), in.sourceLength) : nullptr;
-    if (cached) {
-        instore[1] = {cached->size(), const_cast<char*>(cached->data())};
+    if (cached != nullptr) {
+        instore[0] = {cached->source.size(), const_cast<char*>(cached->source.data())};
+        instore[1] = {cached->image.size(), const_cast<char*>(cached->image.data())};
     }
     RXSTRING result{0, nullptr};
     SHORT returnCode = 0;
@@ -194,11 +201,14 @@ std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
         out.rc = static_cast<long>(RexxStart(static_cast<LONG>(in.count), in.count > 0 ? in.args() : nullptr, "Kestrane", instore,
                                              nullptr, RXSUBROUTINE, nullptr, &returnCode, &result));
     }
-    if (!cached) {
+    if (cached == nullptr) {
         RexxMemory image = RexxMemory::adopt(instore[1].strptr);
         if (request.reuseImage && out.rc == 0 && image) {
-            keepImage(in.source.get(), in.sourceLength, image.get(), instore[1].strlength);
+            rememberImageOf(env, request.source,
+                            keepImage(in.source.get(), in.sourceLength, image.get(), instore[1].strlength));
         }
+    } else if (known == nullptr) {
+        rememberImageOf(env, request.source, cached);
     }
     RexxMemory resultBlock = RexxMemory::adopt(result.strptr);
     if (out.rc != 0 || result.strptr == nullptr) {
