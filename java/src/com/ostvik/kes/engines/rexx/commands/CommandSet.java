@@ -290,7 +290,12 @@ public class CommandSet implements KesHandler {
             // Found without error, so member and members are both there.
             site = members.remember(reach.use, member, arity, site);
         }
-        Overloads.Choice choice = site.choose(cmd, Arg.of(a, reach.memberAt + 1, handles, cmd), types);
+        Overloads.Choice choice = site.repeated(a, reach.memberAt + 1);
+        if (choice == null) {
+            Arg[] args = Arg.of(a, reach.memberAt + 1, handles, cmd);
+            choice = site.choose(cmd, args, types);
+            site.remember(a, reach.memberAt + 1, args, choice);
+        }
         Object value;
         try {
             value = choice.target().call(target, choice.values());
