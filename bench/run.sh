@@ -191,6 +191,10 @@ END {
     row("  new floor: a direct buffer each way", sprintf("%.0f ns", v["jni_direct_ns"]), "", "", "", "", "")
     row("  minimal gateway (old floor) in the loop", sprintf("%.0f ns", v["minimal_gateway_ns"]), "",
         sprintf("old floor %.0f ns", old), x(v["minimal_gateway_ns"], old), "", "")
+    row("  minimal gateway (new floor) in the loop", sprintf("%.0f ns", v["minimal_direct_ns"]), "",
+        sprintf("new floor %.0f ns", new), x(v["minimal_direct_ns"], new), "", "")
+    row("  KES, Rexx first, against it", sprintf("%.0f ns", v["kes_rexx_first_ns"]), "",
+        sprintf("measured whole %.0f ns", v["minimal_direct_ns"]), x(v["kes_rexx_first_ns"], v["minimal_direct_ns"]), "", "")
     split("max length string10", ck, " ")
     split("Math.max(3, 7)|sb.length()|a 10-character string both ways", cn, "|")
     for (i = 1; i <= 3; i++) {
