@@ -137,6 +137,14 @@ step "floor measured whole: a minimal gateway in the loop"
 collect "$bench/kes_bench_minimal_gateway" "$classes" "$rexx/kes_loop.rexx" "$calls" "$reps"
 step "bare RexxStart of the trivial script"
 collect "$bench/kes_bench_rexx_host" start "$rexx/trivial.rexx" "$runs" "$reps"
+if [ "${KES_BENCH_QUICK:-0}" != 1 ]; then
+    # Regina copies a long argument or result into new memory each call;
+    # past glibc's mmap threshold that is fresh pages every time.
+    step "long text, 16 MiB, with glibc's mmap threshold raised"
+    LD_LIBRARY_PATH="$build/$lib" KESTRANE_HANDLER=com.ostvik.kes.bench.TextHandler \
+        MALLOC_MMAP_THRESHOLD_=268435456 MALLOC_TRIM_THRESHOLD_=1073741824 \
+        collect_as malloc_ /usr/bin/regina "$rexx/long_text.rexx" "$jar:$classes" "$text_reps" 16777216
+fi
 step "the command set's calls, Regina alone (a no-op KES)"
 collect "$bench/kes_bench_rexx_host" script "$rexx/commands.rexx" "- $((calls / 4)) $reps"
 step "long text, Regina alone (a C++ host's least KES)"
@@ -214,6 +222,9 @@ END {
         row(sprintf("long text %s, %s, %d KiB", dir[d] == "in" ? "into Java" : "back", kname == "ascii" ? "ASCII" : "UTF-8", sz[i] / 1024),
             sprintf("%.3f ns/B", v[key]), b(key, "%.3f ns/B"), sprintf("Regina alone %.3f ns/B", v["bare_" key]), "",
             sprintf("<= %s ns/B", limit), verdict(v[key] <= limit))
+    }
+    if ("malloc_text_in_ascii_16777216" in have) {
+        row("  16 MiB, glibc mmap threshold raised: in, back", sprintf("%.3f, %.3f ns/B", v["malloc_text_in_ascii_16777216"], v["malloc_text_out_ascii_16777216"]), "", "", "", "", "")
     }
     rt = v["text_echo_ascii_1048576"] * 1048576 / 1e6
     peer = ("jpype_roundtrip_1m_ms" in have) ? v["jpype_roundtrip_1m_ms"] : 0
