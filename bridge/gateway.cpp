@@ -28,9 +28,9 @@ enum class CallOutcome { answered, javaFailed, noMemory };
 // makes the strings itself, where allocation is cheap and the VM's own
 // decoders run. The layout, read by that method:
 //
-//   int answer (room for the answer's length); int argc; per argument an int length in bytes
-//   (-1: omitted) and an int form (TextForm); then the arguments' bytes,
-//   one after another.
+//   int answer (room for the answer's length); int argc; per argument an
+//   int length in bytes (-1: omitted) and an int form (TextForm); then the
+//   arguments' bytes, one after another.
 //
 // Ints are big-endian, a ByteBuffer's default order. The answer comes back
 // in the thread's buffer as its first int, the length (-1: no value), and
@@ -55,6 +55,7 @@ constexpr std::size_t kChannelBytes = 32 * 1024;
 // Longer arguments go in a byte[] that the thread keeps for the next long
 // call, up to this size: a fresh array per call would be zeroed and, past
 // the VM's large-object size, often fresh memory the kernel must map in.
+// A channel handed back keeps its array until the next thread takes it.
 constexpr std::size_t kKeptArrayBytes = 32u << 20;
 constexpr std::size_t kArrayGrain = 1u << 20;
 
@@ -89,6 +90,14 @@ struct ChannelReturn {
 };
 thread_local ChannelReturn channelReturn;
 
+void dropArray(JNIEnv* env, Channel& c) {
+    if (c.array != nullptr) {
+        env->DeleteGlobalRef(c.array);
+    }
+    c.array = nullptr;
+    c.arrayBytes = 0;
+}
+
 Channel* takeChannel(JNIEnv* env) {
     Channel* taken = nullptr;
     {
@@ -98,7 +107,9 @@ Channel* takeChannel(JNIEnv* env) {
             spares.pop_back();
         }
     }
-    if (taken == nullptr) {
+    if (taken != nullptr) {
+        dropArray(env, *taken);  // the last thread's long arguments
+    } else {
         auto channel = std::make_unique<Channel>();
         channel->memory.reset(new char[kChannelBytes]);
         jobject local = env->NewDirectByteBuffer(channel->memory.get(), static_cast<jlong>(kChannelBytes));
@@ -171,14 +182,6 @@ inline std::int32_t getInt(const char* at) {
 
 // Where the per-argument headers start: after the answer's word and argc.
 constexpr std::size_t kArgsAt = 8;
-
-void dropArray(JNIEnv* env, Channel& c) {
-    if (c.array != nullptr) {
-        env->DeleteGlobalRef(c.array);
-    }
-    c.array = nullptr;
-    c.arrayBytes = 0;
-}
 
 // The channel's array, grown to hold `size` bytes; null with an exception
 // pending when the VM has no room.
