@@ -12,6 +12,7 @@ packages=(
     googletest libgtest-dev         # C++ unit tests
     junit5                          # Java tests
     locales                         # a Turkish locale for the upper-casing tests
+    clang-14 libclang-rt-14-dev     # libFuzzer and clang's sanitizers, for the fuzz targets
 )
 
 missing=()
@@ -34,4 +35,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" >/dev/null
+cmake --build build -j "${KES_JOBS:-$(nproc)}" >/dev/null
