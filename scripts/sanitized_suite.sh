@@ -22,6 +22,13 @@ jobs=${1:-$(nproc)}
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKES_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs" >/dev/null
+# A build dir configured without the option would pass the suite unchecked.
+for build in jni12 jni11; do
+    if ! readelf -d "build-asan/$build/libkestrane.so" | grep -q 'NEEDED.*libasan'; then
+        echo "build-asan/$build/libkestrane.so is not built with AddressSanitizer" >&2
+        exit 1
+    fi
+done
 
 reports=$PWD/build-asan/sanitizer-reports
 rm -rf "$reports"
