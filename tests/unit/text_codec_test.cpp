@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -263,4 +265,30 @@ TEST_F(AgainstJava, EncodesRandomUnitsAlike) {
         }
     }
     expectSameAsJava(inputs, 'E', encode);
+}
+
+// The fuzz target's corpus: inputs the fuzzer kept because each reached
+// something the others did not. The target checks the codec against a
+// reference written from Java's rules; this pins both to the real JDK on
+// exactly those inputs, as bytes to decode and as UTF-16 units to encode.
+TEST_F(AgainstJava, AgreesOnTheFuzzCorpus) {
+    std::vector<std::string> bytes;
+    std::vector<std::u16string> units;
+    for (const auto& entry : std::filesystem::directory_iterator(KES_FUZZ_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::u16string u;
+        for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+            u.push_back(static_cast<char16_t>(static_cast<unsigned char>(s[i]) |
+                                              (static_cast<unsigned char>(s[i + 1]) << 8)));
+        }
+        units.push_back(u);
+        // Where we read modified UTF-8 on purpose, Java would not.
+        if (s.find("\xC0\x80") == std::string::npos && !hasEncodedPair(s)) {
+            bytes.push_back(s);
+        }
+    }
+    ASSERT_GT(bytes.size(), 0u) << "no corpus in " << KES_FUZZ_CORPUS;
+    expectSameAsJava(bytes, 'D', decode);
+    expectSameAsJava(units, 'E', encode);
 }
