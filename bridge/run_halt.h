@@ -2,14 +2,11 @@
 //
 // RexxSetHalt acts on the calling thread only, so a halt is a signal sent
 // to the thread running the run, whose handler calls it there. The handler
-// acts only for the run that was asked to halt: a signal that arrives
-// after that run ended, or on a thread in no run, does nothing.
+// acts only for a run that was asked to halt: a signal that arrives after
+// that run ended, or on a thread in no run, does nothing.
 #pragma once
 
 #include <jni.h>
-#include <pthread.h>
-
-#include <atomic>
 
 namespace kes {
 
@@ -23,7 +20,9 @@ bool haltRun(jlong runId);
 // One run's place among the runs that can be halted, for the time of the
 // run on this thread. `control`'s long field `id` names it; its boolean
 // field `requested`, read once the run is in place, tells of a halt asked
-// for before, which is delivered at once.
+// for before, which is delivered at once. A run nested in another on the
+// same thread has a place of its own; a halt of the outer run asked for
+// while the inner one ran is delivered when the inner one ends.
 class HaltRegistration {
 public:
     HaltRegistration(JNIEnv* env, jobject control, jfieldID id, jfieldID requested);
@@ -32,19 +31,10 @@ public:
     ~HaltRegistration();
 
     // A halt reached the thread's interpreter while the run was in place.
-    bool delivered() const { return slot_.delivered; }
-
-    // What the halting side and the signal handler know of the run.
-    struct Slot {
-        jlong id = 0;
-        pthread_t thread{};
-        std::atomic<bool> requested{false};
-        std::atomic<bool> delivered{false};
-    };
+    bool delivered() const;
 
 private:
-    Slot slot_;
-    Slot* outer_;
+    int depth_;  // the run's place on its thread, -1 when there was none
 };
 
 }  // namespace kes
