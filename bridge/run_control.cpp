@@ -514,7 +514,7 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     {
         HaltRegistration halt(env, control, c->id, c->haltRequested);
         out = runRexx(env, {self, source, args, true, &settings});
-        halted = halt.delivered();
+        halted = halt.end();
     }
     if (halted && (!out || out->rc != kHaltedReturnCode)) {
         takeLeftoverHalt(env);

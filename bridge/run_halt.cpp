@@ -161,18 +161,19 @@ HaltRegistration::HaltRegistration(JNIEnv* env, jobject control, jfieldID id, jf
     }
 }
 
-HaltRegistration::~HaltRegistration() {
+bool HaltRegistration::end() {
     if (depth_ < 0) {
-        return;
+        return delivered_;
     }
     ThreadRuns& runs = runsOfThread;
     // The signal handler stops seeing the run before its place is reused.
     runs.depth.store(depth_);
     runs.slots[depth_].id.store(0);
+    delivered_ = runs.slots[depth_].delivered.load();
+    depth_ = -1;
     // An outer run asked to halt while this one ran gets it now.
     deliverRequested(runs);
+    return delivered_;
 }
-
-bool HaltRegistration::delivered() const { return depth_ >= 0 && runsOfThread.slots[depth_].delivered.load(); }
 
 }  // namespace kes

@@ -28,13 +28,16 @@ public:
     HaltRegistration(JNIEnv* env, jobject control, jfieldID id, jfieldID requested);
     HaltRegistration(const HaltRegistration&) = delete;
     HaltRegistration& operator=(const HaltRegistration&) = delete;
-    ~HaltRegistration();
+    ~HaltRegistration() { end(); }
 
-    // A halt reached the thread's interpreter while the run was in place.
-    bool delivered() const;
+    // Takes the run out of its place, for good, and answers whether a halt
+    // reached the thread's interpreter while it was in place. Only then is
+    // the answer final: a signal may come until the very end.
+    bool end();
 
 private:
-    int depth_;  // the run's place on its thread, -1 when there was none
+    int depth_;  // the run's place on its thread, -1 when there is none
+    bool delivered_ = false;
 };
 
 }  // namespace kes
