@@ -125,6 +125,15 @@ const bool installed = [] {
 
 bool haltSignalReady() { return installed; }
 
+HaltSignalDeferred::HaltSignalDeferred() {
+    sigset_t halt;
+    sigemptyset(&halt);
+    sigaddset(&halt, haltSignal);
+    pthread_sigmask(SIG_BLOCK, &halt, &before_);
+}
+
+HaltSignalDeferred::~HaltSignalDeferred() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
 bool haltRun(jlong runId) {
     std::lock_guard<std::mutex> lock(listLock);
     for (ThreadRuns* runs : threads) {
@@ -171,9 +180,14 @@ bool HaltRegistration::end() {
     runs.slots[depth_].id.store(0);
     delivered_ = runs.slots[depth_].delivered.load();
     depth_ = -1;
-    // An outer run asked to halt while this one ran gets it now.
-    deliverRequested(runs);
     return delivered_;
+}
+
+HaltRegistration::~HaltRegistration() {
+    end();
+    if (runsHere != nullptr) {
+        deliverRequested(*runsHere);
+    }
 }
 
 }  // namespace kes
