@@ -31,6 +31,8 @@ TEST(StartingIn, TheClauseGoesOnTheFirstLineRead) {
         {"#!/usr/bin/regina\nsay 1", "#!/usr/bin/regina\naddress SYSTEM;say 1"},
         {"#!/usr/bin/regina", "#!/usr/bin/regina\naddress SYSTEM;"},
         {"#!\n", "#!\naddress SYSTEM;"},
+        // Regina ends a line at a carriage return too.
+        {"#!/usr/bin/regina\rsay 1", "#!/usr/bin/regina\raddress SYSTEM;say 1"},
         {"# not a shebang", "address SYSTEM;# not a shebang"},
     };
     for (const auto& c : cases) {
