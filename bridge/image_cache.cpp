@@ -1,8 +1,11 @@
 #include "bridge/image_cache.h"
 
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace kes {
 
@@ -15,38 +18,106 @@ constexpr std::size_t kMaxImages = 512;
 constexpr std::size_t kMaxBytes = 64u << 20;
 
 std::shared_mutex lock;
-std::unordered_map<std::string, TokenisedImage> images;  // guarded by lock
-std::size_t bytesKept = 0;                               // guarded by lock
+// Keyed by a view of the entry's own source; entries live as long as the process.
+std::unordered_map<std::string_view, std::unique_ptr<const TokenisedImage>> images;  // guarded by lock
+std::size_t bytesKept = 0;                                                          // guarded by lock
+
+// Weak references of threads that ended, deleted by the next thread that
+// remembers a string: a thread cannot make JNI calls once it is gone.
+std::mutex orphansLock;
+std::vector<jweak> orphans;  // guarded by orphansLock
+
+// The strings a thread ran last, each a weak reference, so remembering a
+// string never keeps it alive. A few, tried newest first.
+constexpr int kRemembered = 4;
+
+struct RememberedStrings {
+    jweak strings[kRemembered] = {};
+    const TokenisedImage* images[kRemembered] = {};
+    int newest = 0;
+
+    RememberedStrings() = default;
+    RememberedStrings(const RememberedStrings&) = delete;
+    RememberedStrings& operator=(const RememberedStrings&) = delete;
+    ~RememberedStrings() {
+        std::lock_guard<std::mutex> guard(orphansLock);
+        for (jweak w : strings) {
+            if (w != nullptr) {
+                orphans.push_back(w);
+            }
+        }
+    }
+};
+
+thread_local RememberedStrings remembered;
+
+void deleteOrphans(JNIEnv* env) {
+    std::vector<jweak> gone;
+    {
+        std::lock_guard<std::mutex> guard(orphansLock);
+        gone.swap(orphans);
+    }
+    for (jweak w : gone) {
+        env->DeleteWeakGlobalRef(w);
+    }
+}
 
 }  // namespace
 
-TokenisedImage findImage(const char* source, std::size_t length) {
-    thread_local std::string key;
-    key.assign(source, length);
-    TokenisedImage found;
-    {
-        std::shared_lock<std::shared_mutex> reading(lock);
-        auto it = images.find(key);
-        if (it != images.end()) {
-            found = it->second;
+const TokenisedImage* findImageOf(JNIEnv* env, jstring source) {
+    if (source == nullptr) {
+        return nullptr;  // a cleared reference would compare equal to it
+    }
+    RememberedStrings& mine = remembered;
+    for (int k = 0; k < kRemembered; ++k) {
+        const int i = (mine.newest - k + kRemembered) % kRemembered;
+        if (mine.strings[i] != nullptr && env->IsSameObject(source, mine.strings[i])) {
+            return mine.images[i];
         }
     }
-    if (key.capacity() > (1u << 20)) {
-        std::string().swap(key);
-    }
-    return found;
+    return nullptr;
 }
 
-void keepImage(const char* source, std::size_t length, const char* image, std::size_t imageLength) {
+const TokenisedImage* findImage(const char* source, std::size_t length) {
+    std::shared_lock<std::shared_mutex> reading(lock);
+    auto it = images.find(std::string_view(source, length));
+    return it == images.end() ? nullptr : it->second.get();
+}
+
+const TokenisedImage* keepImage(const char* source, std::size_t length, const char* image, std::size_t imageLength) {
     std::unique_lock<std::shared_mutex> writing(lock);
+    auto it = images.find(std::string_view(source, length));
+    if (it != images.end()) {
+        return it->second.get();
+    }
     if (images.size() >= kMaxImages || bytesKept + length + imageLength > kMaxBytes) {
+        return nullptr;
+    }
+    auto entry = std::make_unique<const TokenisedImage>(
+        TokenisedImage{std::string(source, length), std::string(image, imageLength)});
+    const TokenisedImage* kept = entry.get();
+    images.emplace(std::string_view(kept->source), std::move(entry));
+    bytesKept += length + imageLength;
+    return kept;
+}
+
+void rememberImageOf(JNIEnv* env, jstring source, const TokenisedImage* kept) {
+    if (source == nullptr || kept == nullptr) {
         return;
     }
-    auto [it, added] = images.try_emplace(std::string(source, length), nullptr);
-    if (added) {
-        it->second = std::make_shared<const std::string>(image, imageLength);
-        bytesKept += length + imageLength;
+    deleteOrphans(env);
+    jweak weak = env->NewWeakGlobalRef(source);
+    if (weak == nullptr) {
+        env->ExceptionClear();
+        return;  // only a lost shortcut
     }
+    RememberedStrings& mine = remembered;
+    mine.newest = (mine.newest + 1) % kRemembered;
+    if (mine.strings[mine.newest] != nullptr) {
+        env->DeleteWeakGlobalRef(mine.strings[mine.newest]);
+    }
+    mine.strings[mine.newest] = weak;
+    mine.images[mine.newest] = kept;
 }
 
 }  // namespace kes

@@ -83,37 +83,82 @@ jclass javaIntArrayClass(JNIEnv* env) { return cachedClass(env, intArrayClass, "
 
 namespace {
 
-// Per-thread scratch for text that is not plain ASCII: reused so that a
-// call allocates nothing, but not left holding a huge text afterwards.
+// Per-thread scratch for text our own decoder reads: reused so that a call
+// allocates nothing, but not left holding a huge text afterwards.
 thread_local std::u16string scratchUnits;
-thread_local std::string scratchBytes;
 constexpr std::size_t kKeptScratch = 1u << 20;
 
-template <typename Text>
-void releaseIfLarge(Text& text) {
-    if (text.capacity() > kKeptScratch) {
-        Text().swap(text);
+// What long text needs of the VM, looked up once: String(byte[], Charset),
+// String.getBytes(Charset) and the two charsets.
+struct JavaCodec {
+    jmethodID fromBytes;
+    jmethodID getBytes;
+    jobject latin1;  // global references
+    jobject utf8;
+};
+std::atomic<const JavaCodec*> javaCodec{nullptr};
+
+jobject globalCharset(JNIEnv* env, jclass charsets, const char* field) {
+    jfieldID id = env->GetStaticFieldID(charsets, field, "Ljava/nio/charset/Charset;");
+    jobject local = id == nullptr ? nullptr : env->GetStaticObjectField(charsets, id);
+    jobject global = local == nullptr ? nullptr : env->NewGlobalRef(local);
+    if (local != nullptr) {
+        env->DeleteLocalRef(local);
     }
+    return global;
+}
+
+const JavaCodec* codecOf(JNIEnv* env) {
+    const JavaCodec* codec = javaCodec.load(std::memory_order_acquire);
+    if (codec != nullptr) {
+        return codec;
+    }
+    jclass stringClass = javaStringClass(env);
+    jclass charsets = env->FindClass("java/nio/charset/StandardCharsets");
+    if (stringClass == nullptr || charsets == nullptr) {
+        return nullptr;
+    }
+    JavaCodec made{env->GetMethodID(stringClass, "<init>", "([BLjava/nio/charset/Charset;)V"),
+                   env->GetMethodID(stringClass, "getBytes", "(Ljava/nio/charset/Charset;)[B"),
+                   globalCharset(env, charsets, "ISO_8859_1"), globalCharset(env, charsets, "UTF_8")};
+    env->DeleteLocalRef(charsets);
+    if (made.fromBytes == nullptr || made.getBytes == nullptr || made.latin1 == nullptr || made.utf8 == nullptr) {
+        return nullptr;  // the VM said why; a half-made codec leaks a reference or two, once
+    }
+    auto* fresh = new JavaCodec(made);
+    const JavaCodec* expected = nullptr;
+    if (!javaCodec.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) {
+        env->DeleteGlobalRef(made.latin1);
+        env->DeleteGlobalRef(made.utf8);
+        delete fresh;
+        return expected;
+    }
+    return fresh;
+}
+
+// The string Java's own decoder makes of the bytes in `charset`.
+jstring decodedByJava(JNIEnv* env, const JavaCodec& codec, jobject charset, const char* bytes, std::size_t length) {
+    jbyteArray array = env->NewByteArray(static_cast<jsize>(length));
+    if (array == nullptr) {
+        return nullptr;
+    }
+    env->SetByteArrayRegion(array, 0, static_cast<jsize>(length), reinterpret_cast<const jbyte*>(bytes));
+    auto made = static_cast<jstring>(env->NewObject(javaStringClass(env), codec.fromBytes, array, charset));
+    env->DeleteLocalRef(array);
+    return made;
 }
 
 }  // namespace
 
 namespace detail {
 
-const std::string* utf8OfJavaString(JNIEnv* env, jstring string, jsize units) {
-    scratchUnits.resize(static_cast<std::size_t>(units));
-    env->GetStringRegion(string, 0, units, reinterpret_cast<jchar*>(&scratchUnits[0]));
-    if (env->ExceptionCheck()) {
+jbyteArray utf8BytesOf(JNIEnv* env, jstring string) {
+    const JavaCodec* codec = codecOf(env);
+    if (codec == nullptr) {
         return nullptr;
     }
-    utf16ToUtf8(scratchUnits.data(), scratchUnits.size(), scratchBytes);
-    releaseIfLarge(scratchUnits);
-    return &scratchBytes;
-}
-
-void releaseLargeScratch() {
-    releaseIfLarge(scratchUnits);
-    releaseIfLarge(scratchBytes);
+    auto bytes = static_cast<jbyteArray>(env->CallObjectMethod(string, codec->getBytes, codec->utf8));
+    return env->ExceptionCheck() ? nullptr : bytes;
 }
 
 }  // namespace detail
@@ -127,6 +172,18 @@ jstring newJavaString(JNIEnv* env, const char* bytes, std::size_t length) {
         }
         return env->NewString(units, static_cast<jsize>(length));
     }
+    // Long text, and text Java's decoder reads as ours does, is made by the
+    // VM from one copy of the bytes; the rest is decoded here.
+    if (length <= static_cast<std::size_t>(INT32_MAX)) {
+        const bool sevenBit = isSevenBit(bytes, length);
+        if (sevenBit || javaDecoderAgrees(bytes, length)) {
+            const JavaCodec* codec = codecOf(env);
+            if (codec == nullptr) {
+                return nullptr;
+            }
+            return decodedByJava(env, *codec, sevenBit ? codec->latin1 : codec->utf8, bytes, length);
+        }
+    }
     utf8ToUtf16(bytes, length, scratchUnits);
     if (scratchUnits.size() > static_cast<std::size_t>(INT32_MAX)) {
         throwJava(env, "java/lang/OutOfMemoryError", "text too long for a Java string");
@@ -134,7 +191,9 @@ jstring newJavaString(JNIEnv* env, const char* bytes, std::size_t length) {
     }
     jstring made =
         env->NewString(reinterpret_cast<const jchar*>(scratchUnits.data()), static_cast<jsize>(scratchUnits.size()));
-    releaseIfLarge(scratchUnits);
+    if (scratchUnits.capacity() > kKeptScratch) {
+        std::u16string().swap(scratchUnits);
+    }
     return made;
 }
 

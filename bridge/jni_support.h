@@ -1,6 +1,8 @@
 // Small JNI helpers shared by the gateway and the native methods.
 #pragma once
 
+#include "bridge/text_codec.h"
+
 #include <jni.h>
 
 #include <cstddef>
@@ -65,49 +67,70 @@ jclass javaStringClass(JNIEnv* env);
 jclass javaObjectArrayClass(JNIEnv* env);
 jclass javaIntArrayClass(JNIEnv* env);
 
-// A Java string from Rexx bytes (counted, UTF-8). Null with an exception
-// pending when the VM could not make it.
+// A Java string from Rexx bytes (counted, UTF-8), decoded as utf8ToUtf16
+// does. Null with an exception pending when the VM could not make it.
 jstring newJavaString(JNIEnv* env, const char* bytes, std::size_t length);
 
 namespace detail {
-// The UTF-8 bytes of a string that is not plain ASCII, in per-thread
-// scratch memory valid until the thread's next call; null with an
-// exception pending when the VM could not hand them over.
-const std::string* utf8OfJavaString(JNIEnv* env, jstring string, jsize units);
-void releaseLargeScratch();
+// Long text goes through the VM's own codec, which runs at memory speed:
+// String.getBytes(UTF_8) writes exactly the bytes our encoder would. Null
+// with an exception pending when the VM failed.
+jbyteArray utf8BytesOf(JNIEnv* env, jstring string);
 }  // namespace detail
 
 // Writes the UTF-8 bytes of `string` and a NUL into the buffer that
 // `place(length)` hands out (room for length + 1 bytes, or null when there
-// is none) and sets `length`. Plain ASCII, the common case, goes straight
-// from the VM into that buffer. False when the VM failed (an exception is
-// then pending) or `place` had no room.
+// is none) and sets `length`. Short text, the common case, takes one copy
+// out of the VM. False when the VM failed (an
+// exception is then pending) or `place` had no room.
 template <typename Place>
 bool javaStringInto(JNIEnv* env, jstring string, Place place, std::size_t& length) {
+    constexpr jsize kShort = 256;
     const jsize units = env->GetStringLength(string);
-    // Modified UTF-8 takes one byte per character only for U+0001..U+007F,
-    // which standard UTF-8 writes alike.
-    if (env->GetStringUTFLength(string) == units) {
-        char* buffer = place(static_cast<std::size_t>(units));
+    if (units <= kShort) {
+        // One copy out of the VM; 7-bit units are their own bytes, the rest
+        // goes through our encoder, which writes what Java's does.
+        jchar copy[kShort];
+        env->GetStringRegion(string, 0, units, copy);
+        jchar seen = 0;
+        for (jsize i = 0; i < units; ++i) {
+            seen |= copy[i];
+        }
+        const char* bytes = nullptr;
+        std::size_t n = static_cast<std::size_t>(units);
+        thread_local std::string encoded;
+        if (seen >= 0x80) {
+            utf16ToUtf8(reinterpret_cast<const char16_t*>(copy), n, encoded);
+            bytes = encoded.data();
+            n = encoded.size();
+        }
+        char* buffer = place(n);
         if (buffer == nullptr) {
             return false;
         }
-        env->GetStringUTFRegion(string, 0, units, buffer);
-        buffer[units] = '\0';
-        length = static_cast<std::size_t>(units);
+        if (bytes != nullptr) {
+            std::memcpy(buffer, bytes, n);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                buffer[i] = static_cast<char>(copy[i]);
+            }
+        }
+        buffer[n] = '\0';
+        length = n;
         return true;
     }
-    const std::string* bytes = detail::utf8OfJavaString(env, string, units);
+    jbyteArray bytes = detail::utf8BytesOf(env, string);
     if (bytes == nullptr) {
         return false;
     }
-    char* buffer = place(bytes->size());
+    const jsize n = env->GetArrayLength(bytes);
+    char* buffer = place(static_cast<std::size_t>(n));
     if (buffer != nullptr) {
-        std::memcpy(buffer, bytes->data(), bytes->size());
-        buffer[bytes->size()] = '\0';
-        length = bytes->size();
+        env->GetByteArrayRegion(bytes, 0, n, reinterpret_cast<jbyte*>(buffer));
+        buffer[n] = '\0';
+        length = static_cast<std::size_t>(n);
     }
-    detail::releaseLargeScratch();
+    env->DeleteLocalRef(bytes);
     return buffer != nullptr;
 }
 

@@ -79,8 +79,11 @@ struct RunInput {
     PRXSTRING args() const { return reinterpret_cast<PRXSTRING>(argVector.get()); }
 };
 
-bool prepareRun(JNIEnv* env, jstring source, jobjectArray args, RunInput& in) {
-    if (source == nullptr) {
+// `copySource` false: the source is already at hand (a kept image's).
+bool prepareRun(JNIEnv* env, jstring source, bool copySource, jobjectArray args, RunInput& in) {
+    if (!copySource) {
+        // A string this thread ran before: known to be a String.
+    } else if (source == nullptr) {
         throwJava(env, "java/lang/NullPointerException", "jniRexxStart(): the Rexx source is null");
         return false;
     }
@@ -89,11 +92,11 @@ bool prepareRun(JNIEnv* env, jstring source, jobjectArray args, RunInput& in) {
         return false;
     }
     // The Java declarations are the Java half's; a loose one can hand over anything.
-    if (!env->IsInstanceOf(source, stringClass)) {
+    if (copySource && !env->IsInstanceOf(source, stringClass)) {
         throwJava(env, "java/lang/IllegalArgumentException", "jniRexxStart(): the Rexx source is not a String");
         return false;
     }
-    if (!copyForRexx(env, source, in.source, in.sourceLength)) {
+    if (copySource && !copyForRexx(env, source, in.source, in.sourceLength)) {
         return false;
     }
     if (args != nullptr) {
@@ -191,22 +194,27 @@ SourceKind classify(JNIEnv* env, std::string_view text) {
 }
 
 std::optional<RunOutcome> runOnce(JNIEnv* env, const RunRequest& request) {
+    // A plain run of a string this thread ran before needs no copy, no check
+    // and no lookup: its kept image has its source, starting line included.
+    // A run with settings of its own may start elsewhere, so it looks by text.
+    const bool plain = request.settings == nullptr;
+    const TokenisedImage* known = request.reuseImage && plain ? findImageOf(env, request.source) : nullptr;
     RunInput in;
-    if (!prepareRun(env, request.source, request.args, in)) {
+    if (!prepareRun(env, request.source, known == nullptr, request.args, in)) {
         return std::nullopt;
     }
-    // The source as the caller gave it, before the run's own first line is added.
-    switch (classify(env, std::string_view(in.source.get(), in.sourceLength))) {
-        case SourceKind::refused:
-            return std::nullopt;
-        case SourceKind::nothing:
-            return RunOutcome{};
-        case SourceKind::program:
-            break;
-    }
     const RunSettings defaults;
-    const RunSettings& settings = request.settings != nullptr ? *request.settings : defaults;
-    {
+    const RunSettings& settings = plain ? defaults : *request.settings;
+    if (known == nullptr) {
+        // The source as the caller gave it, before the run's own first line is added.
+        switch (classify(env, std::string_view(in.source.get(), in.sourceLength))) {
+            case SourceKind::refused:
+                return std::nullopt;
+            case SourceKind::nothing:
+                return RunOutcome{};
+            case SourceKind::program:
+                break;
+        }
         std::size_t length = 0;
         RexxMemory started = startingIn(settings.environment != nullptr ? settings.environment : kDefaultEnvironment,
                                         in.source.get(), in.sourceLength, length);
@@ -224,11 +232,13 @@ std::optional<RunOutcome> runOnce(JNIEnv* env, const RunRequest& request) {
     if (processVm() == nullptr) {
         rememberProcessVm(javaVmOf(env));
     }
+    const TokenisedImage* cached =
+        known != nullptr ? known : request.reuseImage ? findImage(in.source.get(), in.sourceLength) : nullptr;
     RXSTRING instore[2] = {{in.sourceLength, in.source.get()}, {0, nullptr}};
-    const TokenisedImage cached = request.reuseImage ? findImage(in.source.get(), in.sourceLength) : nullptr;
     std::string parsedElsewhere;
-    if (cached) {
-        instore[1] = {cached->size(), const_cast<char*>(cached->data())};
+    if (cached != nullptr) {
+        instore[0] = {cached->source.size(), const_cast<char*>(cached->source.data())};
+        instore[1] = {cached->image.size(), const_cast<char*>(cached->image.data())};
     } else if (thisThread().insideRexx > 0) {
         std::optional<Tokenised> tokenised =
             tokeniseElsewhere(std::string_view(in.source.get(), in.sourceLength), settings.programName);
@@ -256,15 +266,19 @@ std::optional<RunOutcome> runOnce(JNIEnv* env, const RunRequest& request) {
                                              RXSUBROUTINE | (settings.restricted ? RXRESTRICTED : 0),
                                              settings.exits, &returnCode, &result));
     }
-    if (!parsedElsewhere.empty()) {
-        if (request.reuseImage && out.rc == 0) {
-            keepImage(in.source.get(), in.sourceLength, parsedElsewhere.data(), parsedElsewhere.size());
+    if (cached == nullptr) {
+        // Regina's own image block, unless the parsing thread made it.
+        RexxMemory image = parsedElsewhere.empty() ? RexxMemory::adopt(instore[1].strptr) : RexxMemory();
+        const char* imageData = parsedElsewhere.empty() ? image.get() : parsedElsewhere.data();
+        const std::size_t imageLength = parsedElsewhere.empty() ? instore[1].strlength : parsedElsewhere.size();
+        if (request.reuseImage && out.rc == 0 && imageData != nullptr) {
+            const TokenisedImage* kept = keepImage(in.source.get(), in.sourceLength, imageData, imageLength);
+            if (plain) {
+                rememberImageOf(env, request.source, kept);
+            }
         }
-    } else if (!cached) {
-        RexxMemory image = RexxMemory::adopt(instore[1].strptr);
-        if (request.reuseImage && out.rc == 0 && image) {
-            keepImage(in.source.get(), in.sourceLength, image.get(), instore[1].strlength);
-        }
+    } else if (known == nullptr && plain) {
+        rememberImageOf(env, request.source, cached);
     }
     RexxMemory resultBlock = RexxMemory::adopt(result.strptr);
     if (out.rc != 0 || result.strptr == nullptr) {

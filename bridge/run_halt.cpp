@@ -15,11 +15,59 @@ namespace kes {
 
 namespace {
 
-using Slot = HaltRegistration::Slot;
+// What the halting side and the signal handler know of one run. A halt
+// names the run it is for, so one that comes late, when the place holds
+// the thread's next run, is not taken for that run's.
+struct Slot {
+    std::atomic<jlong> id{0};       // 0: no run in this place
+    std::atomic<jlong> haltFor{0};  // the run asked to halt
+    std::atomic<bool> delivered{false};
 
-std::mutex haltLock;
-std::vector<Slot*> slots;  // runs under way, under haltLock
-thread_local Slot* currentSlot = nullptr;  // the innermost run of this thread
+    bool asked() const {
+        const jlong run = id.load();
+        return run != 0 && haltFor.load() == run;
+    }
+};
+
+// Runs nested deeper than this on one thread cannot be halted from outside
+// (they still run); a KES call that runs Rexx that calls KES that runs Rexx
+// eight times over is not a program anyone writes twice.
+constexpr int kDepth = 8;
+
+// A thread's runs, innermost last. Each thread that ran Rexx from Java has
+// one, on the process's list for the thread's lifetime, so a run itself
+// takes no lock: the halting side reads the ids, the thread writes them.
+struct ThreadRuns {
+    pthread_t thread = pthread_self();
+    Slot slots[kDepth];
+    std::atomic<int> depth{0};  // also read by the signal handler on this thread
+
+    ThreadRuns();
+    ~ThreadRuns();
+};
+
+std::mutex listLock;
+std::vector<ThreadRuns*> threads;  // under listLock
+
+// The signal handler reads this one: plain, constantly initialised data,
+// which touching in a handler cannot set anything up.
+thread_local ThreadRuns* runsHere = nullptr;
+
+ThreadRuns::ThreadRuns() {
+    std::lock_guard<std::mutex> lock(listLock);
+    threads.push_back(this);
+    runsHere = this;
+}
+
+ThreadRuns::~ThreadRuns() {
+    runsHere = nullptr;
+    std::lock_guard<std::mutex> lock(listLock);
+    threads.erase(std::find(threads.begin(), threads.end(), this));
+}
+
+// Made on the thread's first run.
+thread_local ThreadRuns runsOfThread;
+
 struct sigaction previousAction {};
 int haltSignal = 0;
 
@@ -29,10 +77,29 @@ void deliver(Slot& slot) {
     }
 }
 
+// Delivers a halt asked for any run in place on this thread; false when
+// none was. The thread's interpreter halts the program running now; a halt
+// of an outer run halts the inner one too and stays due, to be delivered
+// again when the inner run ends.
+bool deliverRequested(ThreadRuns& runs) {
+    const int innermost = runs.depth.load() - 1;
+    for (int i = innermost; i >= 0; --i) {
+        Slot& slot = runs.slots[i];
+        if (slot.asked() && !slot.delivered.load()) {
+            if (i == innermost) {
+                deliver(slot);
+            } else {
+                RexxSetHalt(0, 0);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 void onHaltSignal(int sig, siginfo_t* info, void* context) {
-    Slot* slot = currentSlot;
-    if (slot != nullptr && slot->requested.load()) {
-        deliver(*slot);
+    ThreadRuns* runs = runsHere;
+    if (runs != nullptr && deliverRequested(*runs)) {
         return;
     }
     // Not ours: whoever had the signal before gets it.
@@ -58,40 +125,69 @@ const bool installed = [] {
 
 bool haltSignalReady() { return installed; }
 
+HaltSignalDeferred::HaltSignalDeferred() {
+    sigset_t halt;
+    sigemptyset(&halt);
+    sigaddset(&halt, haltSignal);
+    pthread_sigmask(SIG_BLOCK, &halt, &before_);
+}
+
+HaltSignalDeferred::~HaltSignalDeferred() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
 bool haltRun(jlong runId) {
-    std::lock_guard<std::mutex> lock(haltLock);
-    for (Slot* slot : slots) {
-        if (slot->id == runId) {
-            slot->requested = true;
-            pthread_kill(slot->thread, haltSignal);
-            return true;
+    std::lock_guard<std::mutex> lock(listLock);
+    for (ThreadRuns* runs : threads) {
+        for (Slot& slot : runs->slots) {
+            if (slot.id.load() == runId) {
+                slot.haltFor = runId;
+                pthread_kill(runs->thread, haltSignal);
+                return true;
+            }
         }
     }
     return false;
 }
 
 HaltRegistration::HaltRegistration(JNIEnv* env, jobject control, jfieldID id, jfieldID requested)
-    : outer_(currentSlot) {
-    slot_.id = env->GetLongField(control, id);
-    slot_.thread = pthread_self();
-    {
-        // Read under the lock: a halt asked for after this finds the slot,
-        // one asked for before set the field first.
-        std::lock_guard<std::mutex> lock(haltLock);
-        slots.push_back(&slot_);
-        slot_.requested = env->GetBooleanField(control, requested) == JNI_TRUE;
+    : depth_(runsOfThread.depth.load()) {
+    ThreadRuns& runs = runsOfThread;
+    if (depth_ >= kDepth) {
+        depth_ = -1;
+        return;
     }
-    currentSlot = &slot_;
-    if (slot_.requested) {
-        deliver(slot_);
+    Slot& slot = runs.slots[depth_];
+    slot.delivered = false;
+    // The halting side sets the Java field, then looks for the id; this
+    // side shows the id, then reads the field: one of them sees the other.
+    const jlong run = env->GetLongField(control, id);
+    slot.id.store(run);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const bool askedBefore = env->GetBooleanField(control, requested) == JNI_TRUE;
+    runs.depth.store(depth_ + 1);
+    if (askedBefore) {
+        slot.haltFor = run;
+        deliver(slot);
     }
 }
 
+bool HaltRegistration::end() {
+    if (depth_ < 0) {
+        return delivered_;
+    }
+    ThreadRuns& runs = runsOfThread;
+    // The signal handler stops seeing the run before its place is reused.
+    runs.depth.store(depth_);
+    runs.slots[depth_].id.store(0);
+    delivered_ = runs.slots[depth_].delivered.load();
+    depth_ = -1;
+    return delivered_;
+}
+
 HaltRegistration::~HaltRegistration() {
-    // The signal handler must stop seeing the slot before it goes.
-    currentSlot = outer_;
-    std::lock_guard<std::mutex> lock(haltLock);
-    slots.erase(std::find(slots.begin(), slots.end(), &slot_));
+    end();
+    if (runsHere != nullptr) {
+        deliverRequested(*runsHere);
+    }
 }
 
 }  // namespace kes

@@ -2,14 +2,12 @@
 //
 // RexxSetHalt acts on the calling thread only, so a halt is a signal sent
 // to the thread running the run, whose handler calls it there. The handler
-// acts only for the run that was asked to halt: a signal that arrives
-// after that run ended, or on a thread in no run, does nothing.
+// acts only for a run that was asked to halt: a signal that arrives after
+// that run ended, or on a thread in no run, does nothing.
 #pragma once
 
 #include <jni.h>
-#include <pthread.h>
-
-#include <atomic>
+#include <signal.h>
 
 namespace kes {
 
@@ -20,31 +18,41 @@ bool haltSignalReady();
 // Asks the run `runId` to halt; false when no such run is under way.
 bool haltRun(jlong runId);
 
+// Keeps the halt signal off the calling thread while it lives: one sent
+// meanwhile waits, and arrives when this ends.
+class HaltSignalDeferred {
+public:
+    HaltSignalDeferred();
+    HaltSignalDeferred(const HaltSignalDeferred&) = delete;
+    HaltSignalDeferred& operator=(const HaltSignalDeferred&) = delete;
+    ~HaltSignalDeferred();
+
+private:
+    sigset_t before_;
+};
+
 // One run's place among the runs that can be halted, for the time of the
 // run on this thread. `control`'s long field `id` names it; its boolean
 // field `requested`, read once the run is in place, tells of a halt asked
-// for before, which is delivered at once.
+// for before, which is delivered at once. A run nested in another on the
+// same thread has a place of its own; a halt of the outer run asked for
+// while the inner one ran is delivered when the inner one ends.
 class HaltRegistration {
 public:
     HaltRegistration(JNIEnv* env, jobject control, jfieldID id, jfieldID requested);
     HaltRegistration(const HaltRegistration&) = delete;
     HaltRegistration& operator=(const HaltRegistration&) = delete;
+    // Ends the registration; an outer run that was asked to halt meanwhile gets it now.
     ~HaltRegistration();
 
-    // A halt reached the thread's interpreter while the run was in place.
-    bool delivered() const { return slot_.delivered; }
-
-    // What the halting side and the signal handler know of the run.
-    struct Slot {
-        jlong id = 0;
-        pthread_t thread{};
-        std::atomic<bool> requested{false};
-        std::atomic<bool> delivered{false};
-    };
+    // Takes the run out of its place, for good, and answers whether a halt
+    // reached the thread's interpreter while it was in place. Only then is
+    // the answer final: a signal may come until the very end.
+    bool end();
 
 private:
-    Slot slot_;
-    Slot* outer_;
+    int depth_;  // the run's place on its thread, -1 when there is none
+    bool delivered_ = false;
 };
 
 }  // namespace kes

@@ -38,7 +38,8 @@ RexxMemory startingIn(const char* environment, const char* source, std::size_t l
     std::size_t at = 0;
     std::string_view lineEnd;
     if (text.substr(0, 2) == "#!") {
-        const std::size_t end = text.find('\n');
+        // Regina ends that line at a carriage return as at a line feed.
+        const std::size_t end = text.find_first_of("\n\r");
         at = end == std::string_view::npos ? length : end + 1;
         // A "#!" line alone gets a line of its own for the clause.
         lineEnd = end == std::string_view::npos ? "\n" : "";
@@ -53,8 +54,10 @@ RexxMemory startingIn(const char* environment, const char* source, std::size_t l
     char* out = copy.get();
     for (std::string_view part : {text.substr(0, at), lineEnd, head, std::string_view(environment, nameLength),
                                   std::string_view(";"), text.substr(at)}) {
-        std::memcpy(out, part.data(), part.size());
-        out += part.size();
+        if (!part.empty()) {  // an empty part may have no storage at all
+            std::memcpy(out, part.data(), part.size());
+            out += part.size();
+        }
     }
     *out = '\0';
     return copy;

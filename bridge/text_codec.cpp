@@ -1,5 +1,8 @@
 #include "bridge/text_codec.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace kes {
 
 namespace {
@@ -49,14 +52,53 @@ inline char16_t decode3(const unsigned char* p) {
 
 }  // namespace
 
-bool isPlainAscii(const char* bytes, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0 || b >= 0x80) {
+namespace {
+
+// Eight bytes at a time: long text is checked at memory speed, and the
+// compiler turns the blocks of four words into vector code.
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+inline std::uint64_t wordAt(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The high bit of each byte that is NUL or 0x80 and above (exact for "any").
+inline std::uint64_t nulOrHigh(std::uint64_t w) { return (w | ((w - kOnes) & ~w)) & kHighBits; }
+inline std::uint64_t high(std::uint64_t w) { return w & kHighBits; }
+
+template <std::uint64_t (*Flags)(std::uint64_t)>
+bool noByteFlagged(const char* bytes, std::size_t length) {
+    std::size_t i = 0;
+    for (; i + 32 <= length; i += 32) {
+        if (Flags(wordAt(bytes + i)) | Flags(wordAt(bytes + i + 8)) | Flags(wordAt(bytes + i + 16)) |
+            Flags(wordAt(bytes + i + 24))) {
             return false;
         }
     }
+    for (; i + 8 <= length; i += 8) {
+        if (Flags(wordAt(bytes + i))) {
+            return false;
+        }
+    }
+    if (i < length) {
+        std::uint64_t tail = 0x0101010101010101u;  // filler that no check flags
+        std::memcpy(&tail, bytes + i, length - i);
+        return Flags(tail) == 0;
+    }
     return true;
+}
+
+}  // namespace
+
+bool isPlainAscii(const char* bytes, std::size_t length) { return noByteFlagged<nulOrHigh>(bytes, length); }
+
+bool detail::isSevenBitLong(const char* bytes, std::size_t length) { return noByteFlagged<high>(bytes, length); }
+
+bool javaDecoderAgrees(const char* bytes, std::size_t length) {
+    return std::memchr(bytes, 0xC0, length) == nullptr && std::memchr(bytes, 0xED, length) == nullptr;
 }
 
 void utf8ToUtf16(const char* bytes, std::size_t length, std::u16string& out) {

@@ -20,6 +20,7 @@ packages=(
     locales                         # a Turkish locale for the upper-casing tests
     maven libmaven-resources-plugin-java libmaven-compiler-plugin-java libexec-maven-plugin-java
                                     # an offline Maven build of a project using the jar
+    clang-14 libclang-rt-14-dev     # libFuzzer and clang's sanitizers, for the fuzz targets
 )
 
 step() { printf '== %s\n' "$*"; }

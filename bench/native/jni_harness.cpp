@@ -7,12 +7,16 @@
 //   jni_harness CLASSPATH CALLS REPS
 //
 // Prints "RESULT name value" lines for bench/run.sh: the floor with each
-// local reference deleted, and the same with a local frame per call.
+// local reference deleted (the sequence KES used to make, kept as the old
+// reference point), the same with a local frame per call, and the new
+// floor: the cheapest exchange of the same strings, through a direct
+// buffer, with no Java object made by native code.
 #include <jni.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,7 +28,37 @@ struct Harness {
     jclass stringClass;
     jobject target;
     jmethodID method;
+    jmethodID direct = nullptr;
+    jobject buffer = nullptr;  // a direct ByteBuffer over `io`
+    char* io = nullptr;
 };
+
+void putInt(char* at, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    at[0] = static_cast<char>(u >> 24);
+    at[1] = static_cast<char>(u >> 16);
+    at[2] = static_cast<char>(u >> 8);
+    at[3] = static_cast<char>(u);
+}
+
+std::int32_t getInt(const char* at) {
+    const auto* b = reinterpret_cast<const unsigned char*>(at);
+    return static_cast<std::int32_t>((std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                                     (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]});
+}
+
+bool directCall(const Harness& h, char* result, std::size_t& resultLength) {
+    putInt(h.io, 3);
+    putInt(h.io + 4, 3);
+    std::memcpy(h.io + 8, "abcdef", 6);
+    const jint length = h.env->CallIntMethod(h.target, h.direct, h.buffer);
+    if (h.env->ExceptionCheck() || length < 0 || length >= 256 || getInt(h.io) != length) {
+        return false;
+    }
+    std::memcpy(result, h.io + 4, static_cast<std::size_t>(length));
+    resultLength = static_cast<std::size_t>(length);
+    return true;
+}
 
 jstring fromRexx(JNIEnv* env, const char* bytes, std::size_t length) {
     jchar units[256];
@@ -209,6 +243,19 @@ int main(int argc, char** argv) {
     nsPerCall(h, warm, 1, replicaCall<kGateway>);
     std::printf("RESULT jni_ns %.6g\n", nsPerCall(h, calls, reps, oneCall));
     std::printf("RESULT jni_frame_ns %.6g\n", nsPerCall(h, calls, reps, oneFramedCall));
+    {
+        static char io[4096];
+        jclass cls = env->GetObjectClass(h.target);
+        h.direct = env->GetMethodID(cls, "javaCallKESDirect", "(Ljava/nio/ByteBuffer;)I");
+        h.io = io;
+        h.buffer = env->NewGlobalRef(env->NewDirectByteBuffer(io, sizeof io));
+        if (h.direct == nullptr || h.buffer == nullptr) {
+            env->ExceptionDescribe();
+            return 1;
+        }
+        nsPerCall(h, warm, 1, directCall);
+        std::printf("RESULT jni_direct_ns %.6g\n", nsPerCall(h, calls, reps, directCall));
+    }
     if (diagnose) {
         const long fewer = std::max(calls / 4, 1000L);
         std::printf("RESULT replica_ns %.6g\n", nsPerCall(h, fewer, reps, replicaCall<kGateway>));

@@ -9,13 +9,16 @@
 //
 //   minimal_gateway CLASSPATH LOOP.rexx CALLS REPS
 //
-// Prints "RESULT minimal_gateway_ns value" for bench/run.sh.
+// Prints "RESULT minimal_gateway_ns value" for bench/run.sh, then the same
+// for the new floor's exchange (two lengths and the bytes in a direct
+// buffer, the answer back in it) as "RESULT minimal_direct_ns value".
 #define INCL_REXXSAA
 #include <rexxsaa.h>
 #include <jni.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -28,6 +31,36 @@ JNIEnv* env;
 jclass stringClass;
 jobject target;
 jmethodID method;
+jmethodID direct;
+jobject buffer;
+char io[4096];
+
+void putInt(char* at, std::uint32_t v) {
+    at[0] = static_cast<char>(v >> 24);
+    at[1] = static_cast<char>(v >> 16);
+    at[2] = static_cast<char>(v >> 8);
+    at[3] = static_cast<char>(v);
+}
+
+// The new floor's exchange in the loop: the first two arguments' bytes in,
+// the answer's back, no Java object made here.
+APIRET APIENTRY minimalDirectKes(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+    if (argc != 2 || argv[0].strlength + argv[1].strlength > sizeof io - 8) {
+        return 40;
+    }
+    putInt(io, static_cast<std::uint32_t>(argv[0].strlength));
+    putInt(io + 4, static_cast<std::uint32_t>(argv[1].strlength));
+    std::memcpy(io + 8, argv[0].strptr, argv[0].strlength);
+    std::memcpy(io + 8 + argv[0].strlength, argv[1].strptr, argv[1].strlength);
+    const jint length = env->CallIntMethod(target, direct, buffer);
+    if (env->ExceptionCheck() || length < 0 || static_cast<ULONG>(length) >= result->strlength) {
+        env->ExceptionClear();
+        return 40;
+    }
+    std::memcpy(result->strptr, io + 4, static_cast<std::size_t>(length));
+    result->strlength = static_cast<ULONG>(length);
+    return 0;
+}
 
 APIRET APIENTRY minimalKes(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
     jobjectArray array = env->NewObjectArray(static_cast<jsize>(argc), stringClass, nullptr);
@@ -121,16 +154,29 @@ int main(int argc, char** argv) {
         env->ExceptionDescribe();
         return 1;
     }
-    if (RexxRegisterFunctionExe("KES", minimalKes) != 0) {
-        std::fprintf(stderr, "minimal_gateway: cannot register KES\n");
+    direct = env->GetMethodID(cls, "javaCallKESDirect", "(Ljava/nio/ByteBuffer;)I");
+    buffer = env->NewGlobalRef(env->NewDirectByteBuffer(io, sizeof io));
+    if (direct == nullptr || buffer == nullptr) {
+        env->ExceptionDescribe();
         return 1;
     }
-    loopResult(source, std::to_string(std::max(calls / 5, 1000L)));
-    double best = 1e300;
-    for (int r = 0; r < reps; ++r) {
-        best = std::min(best, std::strtod(loopResult(source, std::to_string(calls)).c_str(), nullptr) * 1e9 /
-                                  static_cast<double>(calls));
+    const struct {
+        const char* name;
+        RexxFunctionHandler* kes;
+    } gateways[] = {{"minimal_gateway_ns", minimalKes}, {"minimal_direct_ns", minimalDirectKes}};
+    for (const auto& g : gateways) {
+        RexxDeregisterFunction("KES");
+        if (RexxRegisterFunctionExe("KES", g.kes) != 0) {
+            std::fprintf(stderr, "minimal_gateway: cannot register KES\n");
+            return 1;
+        }
+        loopResult(source, std::to_string(std::max(calls / 5, 1000L)));
+        double best = 1e300;
+        for (int r = 0; r < reps; ++r) {
+            best = std::min(best, std::strtod(loopResult(source, std::to_string(calls)).c_str(), nullptr) * 1e9 /
+                                      static_cast<double>(calls));
+        }
+        std::printf("RESULT %s %.6g\n", g.name, best);
     }
-    std::printf("RESULT minimal_gateway_ns %.6g\n", best);
     return 0;
 }

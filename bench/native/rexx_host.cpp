@@ -3,6 +3,13 @@
 //                                function registered under the name KES
 //   start FILE RUNS REPS         RexxStart of in-store source, parsed each
 //                                run as jniRexxStart does, and from its image
+//   text FILE ARGS               FILE run once with ARGS as its argument,
+//                                against a KES that does the least a long
+//                                text needs: 'in' looks, 'keep' copies,
+//                                'out' and 'echo' copy into a new result
+//   script FILE ARGS             the same against the no-op KES
+//   threads-image NAME FILE ARG SECONDS T...
+//                                the same from the image only, as NAME_T
 //   threads LOOP.rexx CALLS SECONDS T...
 //                                runs per second of the loop (CALLS no-op
 //                                KES calls a run) on T threads: parsed each
@@ -33,6 +40,39 @@ APIRET APIENTRY noop(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
     }
     std::memcpy(result->strptr, argv[0].strptr, argv[0].strlength);
     result->strlength = argv[0].strlength;
+    return 0;
+}
+
+// The long-text floor: what any gateway must do with the bytes, no more.
+std::string kept;
+
+APIRET APIENTRY leastText(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+    if (argc < 1 || argv[0].strptr == nullptr) {
+        return 40;
+    }
+    const std::string verb(argv[0].strptr, argv[0].strlength);
+    const RXSTRING* text = argc > 1 && argv[1].strptr != nullptr ? &argv[1] : nullptr;
+    const char* from = nullptr;
+    std::size_t length = 0;
+    if (verb == "keep" && text != nullptr) {
+        kept.assign(text->strptr, text->strlength);
+    } else if (verb == "out") {
+        from = kept.data();
+        length = kept.size();
+    } else if (verb == "echo" && text != nullptr) {
+        from = text->strptr;
+        length = text->strlength;
+    } else if (verb != "in" || text == nullptr) {
+        return 40;
+    }
+    if (length >= result->strlength) {
+        result->strptr = static_cast<char*>(RexxAllocateMemory(length + 1));
+        if (result->strptr == nullptr) {
+            return 40;
+        }
+    }
+    std::memcpy(result->strptr, from == nullptr ? "" : from, length);
+    result->strlength = length;
     return 0;
 }
 
@@ -177,6 +217,31 @@ double throughput(const std::string& source, const std::string& calls, double se
     return static_cast<double>(total) / elapsed.count();
 }
 
+int scriptRun(const char* file, const char* args, RexxFunctionHandler* kes) {
+    std::string source = readFile(file);
+    if (RexxRegisterFunctionExe("KES", kes) != 0) {
+        std::fprintf(stderr, "rexx_host: cannot register the text function\n");
+        return 1;
+    }
+    RXSTRING image{0, nullptr};
+    Run run = start(source, args, image, false);
+    std::fflush(stdout);
+    return run.rc == 0 && run.result == "0" ? 0 : 1;
+}
+
+int imageThreadRuns(const char* name, const char* file, const char* arg, double seconds, int argc, char** counts) {
+    std::string source = readFile(file);
+    RexxRegisterFunctionExe("KES", noop);
+    RXSTRING image{0, nullptr};
+    start(source, arg, image, true);
+    for (int i = 0; i < argc; ++i) {
+        const int n = std::atoi(counts[i]);
+        std::printf("RESULT %s_%d %.6g\n", name, n, throughput(source, arg, seconds, n, image));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int threadRuns(const char* file, const char* calls, double seconds, int argc, char** counts) {
     std::string source = readFile(file);
     // Regina's first call of the process, before the threads race.
@@ -201,9 +266,18 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "start") == 0) {
         return startRuns(argv[2], std::atol(argv[3]), std::atoi(argv[4]));
     }
+    if (argc == 4 && std::strcmp(argv[1], "text") == 0) {
+        return scriptRun(argv[2], argv[3], leastText);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "script") == 0) {
+        return scriptRun(argv[2], argv[3], noop);
+    }
+    if (argc >= 7 && std::strcmp(argv[1], "threads-image") == 0) {
+        return imageThreadRuns(argv[2], argv[3], argv[4], std::atof(argv[5]), argc - 6, argv + 6);
+    }
     if (argc >= 6 && std::strcmp(argv[1], "threads") == 0) {
         return threadRuns(argv[2], argv[3], std::atof(argv[4]), argc - 5, argv + 5);
     }
-    std::fprintf(stderr, "usage: rexx_host noop LOOP.rexx CALLS REPS | start FILE RUNS REPS | threads LOOP.rexx CALLS SECONDS T...\n");
+    std::fprintf(stderr, "usage: rexx_host noop LOOP.rexx CALLS REPS | start FILE RUNS REPS | text FILE ARGS | script FILE ARGS | threads-image NAME FILE ARG SECONDS T... | threads LOOP.rexx CALLS SECONDS T...\n");
     return 2;
 }

@@ -18,7 +18,13 @@ do reps
 end
 say 'RESULT kes_rexx_first_ns' format(best * 1e9 / calls, , 2, 0)
 
-/* Samples every tenth, so a leak shows as a slope and not only as a sum. */
+/* Half as many calls first, so that the VM's young generation has been
+   touched through once and what follows shows leaks, not the heap's first
+   use of its pages. Then samples every tenth, so a leak shows as a slope
+   and not only as a sum. */
+do i = 1 to rsscalls % 2
+  r = KES('abc', 'def')
+end
 before = rss()
 say 'RESULT rss_before_kib' before
 chunk = max(rsscalls % 10, 1)

@@ -6,13 +6,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 using kes::isPlainAscii;
+using kes::isSevenBit;
+using kes::javaDecoderAgrees;
 using kes::utf16ToUtf8;
 using kes::utf8ToUtf16;
 
@@ -112,6 +116,42 @@ TEST(TextCodec, PlainAsciiExcludesNulAndHighBytes) {
     EXPECT_TRUE(isPlainAscii("", 0));
     EXPECT_FALSE(isPlainAscii("a\0b", 3));
     EXPECT_FALSE(isPlainAscii("\xC3\xA9", 2));
+}
+
+// The checks read eight bytes at a time, in blocks of four words, then the
+// tail: one offending byte at every position of every length across those
+// boundaries must be seen, and filler must never be.
+TEST(TextCodec, ByteChecksSeeEveryPosition) {
+    struct Check {
+        const char* what;
+        bool (*check)(const char*, std::size_t);
+        std::vector<char> offenders;
+        std::vector<char> allowed;
+    };
+    const std::vector<Check> checks = {
+        {"isPlainAscii", isPlainAscii, {'\0', '\x80', '\xFF', '\xC3'}, {'\x01', '\x7F', 'a'}},
+        {"isSevenBit", isSevenBit, {'\x80', '\xFF', '\xC3'}, {'\0', '\x01', '\x7F'}},
+        {"javaDecoderAgrees", javaDecoderAgrees, {'\xC0', '\xED'}, {'\0', '\xC3', '\xEC', '\xEE', '\xFF'}},
+    };
+    for (const Check& c : checks) {
+        for (std::size_t length = 0; length <= 70; ++length) {
+            for (char fill : c.allowed) {
+                std::string text(length, fill);
+                EXPECT_TRUE(c.check(text.data(), text.size())) << c.what << " length " << length;
+                for (std::size_t at = 0; at < length; ++at) {
+                    for (char bad : c.offenders) {
+                        text[at] = bad;
+                        EXPECT_FALSE(c.check(text.data(), text.size()))
+                            << c.what << " length " << length << " byte " << at;
+                        text[at] = fill;
+                    }
+                }
+            }
+        }
+        // Only the bytes counted are read: an offender just past the end is not data.
+        const std::string past = std::string(9, 'a') + c.offenders.front();
+        EXPECT_TRUE(c.check(past.data(), 9)) << c.what;
+    }
 }
 
 // Random input against the real JDK's decoder and encoder: the cases above
@@ -225,4 +265,30 @@ TEST_F(AgainstJava, EncodesRandomUnitsAlike) {
         }
     }
     expectSameAsJava(inputs, 'E', encode);
+}
+
+// The fuzz target's corpus: inputs the fuzzer kept because each reached
+// something the others did not. The target checks the codec against a
+// reference written from Java's rules; this pins both to the real JDK on
+// exactly those inputs, as bytes to decode and as UTF-16 units to encode.
+TEST_F(AgainstJava, AgreesOnTheFuzzCorpus) {
+    std::vector<std::string> bytes;
+    std::vector<std::u16string> units;
+    for (const auto& entry : std::filesystem::directory_iterator(KES_FUZZ_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::u16string u;
+        for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+            u.push_back(static_cast<char16_t>(static_cast<unsigned char>(s[i]) |
+                                              (static_cast<unsigned char>(s[i + 1]) << 8)));
+        }
+        units.push_back(u);
+        // Where we read modified UTF-8 on purpose, Java would not.
+        if (s.find("\xC0\x80") == std::string::npos && !hasEncodedPair(s)) {
+            bytes.push_back(s);
+        }
+    }
+    ASSERT_GT(bytes.size(), 0u) << "no corpus in " << KES_FUZZ_CORPUS;
+    expectSameAsJava(bytes, 'D', decode);
+    expectSameAsJava(units, 'E', encode);
 }

@@ -25,21 +25,26 @@ do while lines(table) > 0
    if line = '' then iterate
    parse var line name ':' ops
    ops = space(ops)
-   drop o. e. kept.
-   address system 'regina "'here'scenario.rex" "'ops'"' with output stem o. error stem e.
+   /* Into files, not stems: Regina's reader of a command's output moves a
+      partial line with an overlapping memcpy, which a sanitized run
+      reports as Regina's fault, not ours. */
+   address system 'regina "'here'scenario.rex" "'ops'" >row.out 2>row.err'
    status = rc
-   address system 'drop_exit_report' with input stem o. output stem kept.
+   address system 'drop_exit_report <row.out >row.kept'
    say '==' name':' ops
    call lineout 'stderr', '==' name
-   do i = 1 to kept.0
-      say '  'symbolic(kept.i)
+   do while lines('row.kept') > 0
+      say '  'symbolic(linein('row.kept'))
    end
-   do i = 1 to e.0
-      if left(e.i, 25) = 'Picked up JAVA_TOOL_OPTIO' then iterate
+   do while lines('row.err') > 0
+      line = linein('row.err')
+      if left(line, 25) = 'Picked up JAVA_TOOL_OPTIO' then iterate
       /* Stack frames differ from JDK to JDK; the exception lines do not. */
-      if left(e.i, 4) = '09'x'at ' | left(e.i, 4) = '09'x'...' then iterate
-      call lineout 'stderr', symbolic(e.i)
+      if left(line, 4) = '09'x'at ' | left(line, 4) = '09'x'...' then iterate
+      call lineout 'stderr', symbolic(line)
    end
+   call stream 'row.kept', 'c', 'close'
+   call stream 'row.err', 'c', 'close'
    if status <> 0 then say '  exit code' status
 end
 exit 0

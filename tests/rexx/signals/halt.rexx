@@ -47,10 +47,12 @@ run: procedure expose me
       otherwise with = 'after a second VM was refused'
    end
    line = 'SIG'sig with',' word('trapped untrapped', 1 + (how = 'end'))':'
-   address system 'drop_exit_report <'tag'.out' with output stem out.
-   do i = 1 to out.0
-      line = line out.i
+   /* Into a file, not a stem: see lifecycle/table.rex. */
+   address system 'drop_exit_report <'tag'.out >'tag'.kept'
+   do while lines(tag'.kept') > 0
+      line = line linein(tag'.kept')
    end
+   call stream tag'.kept', 'c', 'close'
    say line 'exit code' code
    /* The child's stderr: Regina's own report of an untrapped HALT, and
       anything the VM had to say. Regina's traceback and line number name

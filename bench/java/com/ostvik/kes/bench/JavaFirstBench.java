@@ -22,6 +22,7 @@ import com.ostvik.kes.engines.rexx.RexxAndJava;
  *   start TRIVIAL.rexx RUNS REPS        us per jniRexxStart (and per Rexx.run)
  *   process TRIVIAL.rexx RUNS           ms per ProcessBuilder("regina", file)
  *   threads LOOP.rexx KES_PER_RUN SECONDS T...   runs per second on T threads
+ *   threads-run NAME FILE ARG SECONDS T...       the same, Rexx.run only, as NAME_T
  * </pre>
  */
 public final class JavaFirstBench {
@@ -47,6 +48,17 @@ public final class JavaFirstBench {
                     counts.add(Integer.parseInt(argv[i]));
                 }
                 threads(read(argv[1]), argv[2], Double.parseDouble(argv[3]), counts);
+                break;
+            }
+            case "threads-run": {
+                List<Integer> counts = new ArrayList<>();
+                for (int i = 5; i < argv.length; i++) {
+                    counts.add(Integer.parseInt(argv[i]));
+                }
+                String source = read(argv[2]);
+                for (int n : counts) {
+                    result(argv[1] + "_" + n, throughput("Rexx.run", source, argv[3], Double.parseDouble(argv[4]), n));
+                }
                 break;
             }
             default:

@@ -2,6 +2,8 @@ package com.ostvik.kes.engines.rexx;
 
 import com.ostvik.kes.engines.rexx.commands.CommandSet;
 
+import java.nio.ByteBuffer;
+
 /**
  * The Java end of the bridge: the object that a Rexx program's {@code KES}
  * calls reach, and the native methods through which Java runs Rexx.
@@ -45,6 +47,16 @@ public class RexxAndJava {
             // the run's watch for interrupts away.
             HaltOnInterrupt.rewatch();
         }
+    }
+
+    /**
+     * The native gateway's way into {@link #javaCallKES} for objects of this
+     * class: arguments and answer as bytes in the calling thread's buffer
+     * {@code io} ({@code heap} holds the arguments when they do not fit it).
+     * Subclasses that override {@code javaCallKES} are still called.
+     */
+    final byte[] javaCallKESPacked(ByteBuffer io, byte[] heap) throws Exception {
+        return PackedCall.call(this, io, heap);
     }
 
     static KesHandler builtInHandler() {

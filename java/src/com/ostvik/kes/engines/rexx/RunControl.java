@@ -255,8 +255,9 @@ final class RunControl {
         String message = null;
         if (errorLine != null) {
             Matcher m = ERROR_LINE.matcher(errorLine);
+            // The program's name is the one it was given: after a run nested in
+            // it ended, Regina calls the outer program "<name>".
             if (m.matches() && Integer.parseInt(m.group(1)) == number) {
-                program = m.group(2);
                 line = m.group(3) == null ? 0 : Integer.parseInt(m.group(3));
                 text = m.group(4);
                 message = errorLine;
@@ -274,7 +275,8 @@ final class RunControl {
             message = fallback.apply(returnCode);
         }
         RexxException.Details details = new RexxException.Details(returnCode, subcode, line, program, text, detail);
-        RexxException e = number == 4 && halt != null
+        // Error 4 is a halt, whoever asked for it: an outer run's, or a signal.
+        RexxException e = number == 4
             ? new RexxHaltedException(message, details, halt == Halt.TIME_LIMIT)
             : new RexxException(message, details);
         if (cause != null) {

@@ -89,8 +89,13 @@ final class Arg {
             if (plainDigits(text)) {
                 // What the pattern would find, without running it: the common case of a loop counter.
                 minus = text.charAt(0) == '-';
-                BigDecimal magnitude = decimal(minus ? text.substring(1) : text);
-                number = minus ? magnitude.negate() : magnitude;
+                if (text.length() <= 18) {
+                    // Fits a long, sign and all: no digit-by-digit BigDecimal parse.
+                    number = BigDecimal.valueOf(Long.parseLong(text));
+                } else {
+                    BigDecimal magnitude = decimal(minus ? text.substring(1) : text);
+                    number = minus ? magnitude.negate() : magnitude;
+                }
             } else {
                 Matcher m = REXX_NUMBER.matcher(text);
                 if (m.matches()) {

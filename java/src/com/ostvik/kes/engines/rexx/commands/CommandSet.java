@@ -177,7 +177,11 @@ public class CommandSet implements KesHandler {
         if (a == null || a.length == 0 || a[0] == null || a[0].trim().isEmpty()) {
             throw new KesException("", "no command given; the commands are " + String.join(", ", WORDS));
         }
-        Command c = BY_NAME.get(a[0].trim().toLowerCase(Locale.ROOT));
+        // Scripts mostly write the word as listed: look that up before folding it.
+        Command c = BY_NAME.get(a[0]);
+        if (c == null) {
+            c = BY_NAME.get(a[0].trim().toLowerCase(Locale.ROOT));
+        }
         if (c == null) {
             throw new KesException(a[0], "unknown command; the commands are " + String.join(", ", WORDS));
         }
@@ -299,7 +303,12 @@ public class CommandSet implements KesHandler {
             // Found without error, so member and members are both there.
             site = members.remember(reach.use, member, arity, site);
         }
-        Overloads.Choice choice = site.choose(cmd, Arg.of(a, reach.memberAt + 1, handles, cmd), types);
+        Overloads.Choice choice = site.repeated(a, reach.memberAt + 1);
+        if (choice == null) {
+            Arg[] args = Arg.of(a, reach.memberAt + 1, handles, cmd);
+            choice = site.choose(cmd, args, types);
+            site.remember(a, reach.memberAt + 1, args, choice);
+        }
         RunPolicy policy = handles.policy();
         if (policy != null) {
             // Here, after the site and its choice, whatever they remembered from earlier calls.

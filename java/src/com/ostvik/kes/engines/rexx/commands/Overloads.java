@@ -92,6 +92,44 @@ final class Overloads {
             this.probes = probes;
         }
 
+        /**
+         * The last call here whose arguments were all plain text bound to
+         * primitive parameters, so that the same texts pick the same
+         * overload and convert to equal values: a loop calling with the same
+         * literals skips reading, probing and converting them again.
+         */
+        private record Repeat(String[] texts, Choice choice) {
+        }
+
+        private volatile Repeat repeat;
+
+        /** The choice of the last call here, when {@code texts[from..]} are the texts it had; else null. */
+        Choice repeated(String[] texts, int from) {
+            Repeat last = repeat;
+            if (last == null || texts.length - from != last.texts.length) {
+                return null;
+            }
+            for (int i = 0; i < last.texts.length; i++) {
+                if (!last.texts[i].equals(texts[from + i])) {
+                    return null;
+                }
+            }
+            return last.choice;
+        }
+
+        /** Remembers {@code choice} for {@code texts[from..]} where {@link #repeated} may hand it out again. */
+        void remember(String[] texts, int from, Arg[] args, Choice choice) {
+            if (choice.spread()) {
+                return;
+            }
+            for (int i = 0; i < args.length; i++) {
+                if (args[i].kind != Arg.Kind.TEXT || !choice.target().parameters[i].isPrimitive()) {
+                    return;
+                }
+            }
+            repeat = new Repeat(java.util.Arrays.copyOfRange(texts, from, texts.length), choice);
+        }
+
         /** As {@link Overloads#choose}, from what this site remembers where it can. */
         Choice choose(String command, Arg[] args, Types types) throws KesException {
             Shape shape = shape(args, types);

@@ -58,6 +58,26 @@ class ArgumentsTest {
         assertEquals(java.util.Arrays.asList("x", null, "", "z"), java.util.Arrays.asList(seen[0]));
     }
 
+    /** A subclass's own javaCallKES is what KES reaches, with the arguments as Rexx passed them. */
+    static final class Overriding extends RexxAndJava {
+        Overriding() {
+            super(a -> "the handler, not the override");
+        }
+
+        @Override
+        public String javaCallKES(String[] args) {
+            return "override " + java.util.Arrays.asList(args);
+        }
+    }
+
+    @Test
+    void subclassOverrideIsCalled() {
+        Overriding bridge = new Overriding();
+        bridge.jniRegisterKES();
+        assertEquals("override [a, null, , d]", bridge.jniRexxStart("return KES('a', , '', 'd')", null));
+        assertEquals("override []", bridge.jniRexxStart("return KES()", null));
+    }
+
     /**
      * Regina's RexxStart takes at most 32 arguments and refuses more with
      * its initialisation failure (3). The library still copies every element

@@ -28,6 +28,54 @@ class TextTest {
             "mixed \u00e9\u0000\u20ac\ud83c\udf0d end");
     }
 
+    /**
+     * Each text long enough to pass a KES call's per-thread buffer (32 KiB)
+     * and the short-text paths, and one just either side of the buffer's
+     * end, so every way the bytes can travel is taken.
+     */
+    static Stream<String> longTexts() {
+        return texts().filter(t -> !t.isEmpty()).flatMap(t -> Stream.of(
+            t.repeat(40_000 / t.length() + 1),
+            "x".repeat(32 * 1024 - 40) + t,
+            "x".repeat(32 * 1024 + 40) + t));
+    }
+
+    /** Long text through KES and Rexx.run: what Java sent comes back, both ways, and a shorter call after a long one still works. */
+    @ParameterizedTest
+    @MethodSource("longTexts")
+    void longTextCrossesEveryWay(String text) {
+        Rexx rexx = Rexx.withHandler(a -> a[0].equals(text) ? a[1] + a[0] : "mismatch of " + a[0].length());
+        assertEquals("<" + text, rexx.run("return KES(arg(1), '<')", text));
+        assertEquals(text.getBytes(StandardCharsets.UTF_8).length + "", rexx.run("return length(arg(1))", text));
+        assertEquals(text, rexx.run("return x2c(arg(1))", hex(text)));
+        Rexx echo = Rexx.withHandler(a -> a[0]);
+        assertEquals(text, echo.run("return KES(x2c(arg(1)))", hex(text)));
+        assertEquals("short", echo.run("return KES('short')"));
+    }
+
+    /**
+     * Rexx bytes in the forms that Java's own decoder would read otherwise
+     * (modified UTF-8's NUL and surrogate pairs, lone encoded surrogates),
+     * with what the handler must see: a byte order mark stays a character.
+     */
+    static Stream<org.junit.jupiter.params.provider.Arguments> ourDecodersForms() {
+        return Stream.of(
+            org.junit.jupiter.params.provider.Arguments.of("EFBBBFC080", "\ufeff\u0000"),
+            org.junit.jupiter.params.provider.Arguments.of("C080", "\u0000"),
+            org.junit.jupiter.params.provider.Arguments.of("EDA0BDEDB880", "\ud83d\ude00"),
+            org.junit.jupiter.params.provider.Arguments.of("EDA0BD78", "\ufffdx"),
+            org.junit.jupiter.params.provider.Arguments.of("78C080C3A9F09F9880", "x\u0000\u00e9\ud83d\ude00"));
+    }
+
+    /** The same forms short and past the 32 KiB buffer: the handler sees the same string either way. */
+    @ParameterizedTest
+    @MethodSource("ourDecodersForms")
+    void formsOnlyOurDecoderReads(String hexBytes, String expected) {
+        Rexx rexx = Rexx.withHandler(a -> a[0].equals(expected.repeat(Integer.parseInt(a[1]))) ? "same" : "got " + a[0]);
+        assertEquals("same", rexx.run("return KES(x2c(arg(1)), 1)", hexBytes));
+        assertEquals("same", rexx.run("return KES(copies(x2c(arg(1)), 20000), 20000)", hexBytes));
+    }
+
     static Stream<String> textsWithoutNul() {
         return texts().filter(t -> t.indexOf('\u0000') < 0);
     }
