@@ -121,15 +121,26 @@ public final class Rexx {
             throw refused;
         }
         Duration timeLimit = shorter(options.timeLimit, options.policy == null ? null : options.policy.timeLimit());
+        // Under a policy the limit also interrupts the run's thread: a macro's
+        // KES call that blocks (a queue's take()) would otherwise outlast it.
+        boolean wake = options.policy != null;
         ScheduledFuture<?> limit = timeLimit == null ? null
-            : Timer.POOL.schedule(() -> control.halt(RunControl.Halt.TIME_LIMIT, bridge),
-                timeLimit.toNanos(), TimeUnit.NANOSECONDS);
+            : Timer.POOL.schedule(() -> {
+                control.halt(RunControl.Halt.TIME_LIMIT, bridge);
+                if (wake) {
+                    control.interruptRunner();
+                }
+            }, timeLimit.toNanos(), TimeUnit.NANOSECONDS);
         int[] status = new int[2];
         String result = null;
         HaltOnInterrupt.Outer outer = HaltOnInterrupt.enter(control, bridge);
         try {
             result = bridge.jniRunControlled(source, args == null ? new String[0] : args, control, status);
         } finally {
+            if (control.endRunner()) {
+                // The interrupt was the limit's, not the caller's: it does not outlive the run.
+                Thread.interrupted();
+            }
             HaltOnInterrupt.leave(outer);
             if (handles != null) {
                 // What the run hands back keeps its objects.

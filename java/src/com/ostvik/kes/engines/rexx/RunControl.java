@@ -172,6 +172,25 @@ final class RunControl {
 
     // --- the Java API's side ---
 
+    // The thread running the run, until it ended; whether the time limit interrupted it.
+    private final Thread runner = Thread.currentThread();
+    private boolean runnerEnded;
+    private boolean runnerInterrupted;
+
+    /** Interrupts the run's thread, unless the run has ended. */
+    synchronized void interruptRunner() {
+        if (!runnerEnded) {
+            runnerInterrupted = true;
+            runner.interrupt();
+        }
+    }
+
+    /** The run has ended: no interrupt reaches its thread after this. Answers whether one was made. */
+    synchronized boolean endRunner() {
+        runnerEnded = true;
+        return runnerInterrupted;
+    }
+
     /** Asks for the run to halt; the first reason asked for is the one reported. */
     void halt(Halt why, RexxAndJava bridge) {
         synchronized (this) {

@@ -621,6 +621,9 @@ public class CommandSet implements KesHandler {
     private String fromStem(String cmd, String[] a, Last state) throws Exception {
         String stem = Stems.name(cmd, a[1]);
         Class<?> type = a.length > 2 && a[2] != null ? typeArg(cmd, a[2]) : String[].class;
+        if (Collection.class.isAssignableFrom(type)) {
+            Guard.member(handles.policy(), cmd, COLLECTIONS.getOrDefault(type, type), "new");
+        }
         Object made = Collection.class.isAssignableFrom(type) ? collection(cmd, type) : null;
         if (made == null && !type.isArray()) {
             // An element type stands for an array of it: 'int' for int[].

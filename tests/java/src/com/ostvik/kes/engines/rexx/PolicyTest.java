@@ -161,6 +161,10 @@ class PolicyTest {
             + " | refused 40: KES static: refused by the run policy: java.lang.System.exit is denied by default",
         "a member the policy denies | l = KES('new', 'java.util.ArrayList'); call KES 'invoke', l, 'clear'"
             + " | refused 40: KES invoke: refused by the run policy: java.util.Collection.clear is denied by the policy",
+        "a constructor denied | t = KES('new', 'java.util.TreeSet')"
+            + " | refused 40: KES new: refused by the run policy: java.util.TreeSet.new is denied by the policy",
+        "a constructor denied, through fromStem | s.0 = 0; t = KES('fromStem', 's.', 'java.util.SortedSet')"
+            + " | refused 40: KES fromStem: refused by the run policy: java.util.TreeSet.new is denied by the policy",
         "a member outside the only ones | call KES 'static', 'java.lang.Math', 'abs', -1"
             + " | refused 40: KES static: refused by the run policy: the policy allows only max, min of java.lang.Math",
         "a nested class of Thread is no Thread | t = KES('newArray', 'java.lang.Thread$State', 0); return 'not refused'"
@@ -168,6 +172,7 @@ class PolicyTest {
     })
     void defaultsBeatBroadRules(String name, String lines, String expected) {
         RunPolicy everything = RunPolicy.builder().allowClasses(type -> true).denyMember("java.util.Collection", "clear")
+            .denyMember("java.util.TreeSet", "new")
             .onlyMembers("java.lang.Math", "max", "min").build();
         String got = Rexx.create().with(new RexxOptions().policy(everything)).run(attempt(lines));
         assertEquals(expected.equals("allowed") ? "not refused" : expected, got);
@@ -192,6 +197,20 @@ class PolicyTest {
         Rexx rexx = Rexx.create().with(new RexxOptions().policy(restrictive().timeLimit(Duration.ofMillis(200)).build()));
         RexxHaltedException halted = assertThrows(RexxHaltedException.class, () -> rexx.run("do forever; nop; end"));
         assertTrue(halted.timedOut(), halted.toString());
+        assertEquals("after", rexx.run("return 'after'"));
+    }
+
+    /** A KES call that blocks is woken by the limit, and the interrupt does not outlive the run. */
+    @Test
+    void aBlockedCallEndsAtThePolicysTimeLimit() {
+        Rexx rexx = Rexx.create().with(new RexxOptions().policy(restrictive().timeLimit(Duration.ofMillis(200)).build())
+            .errors(line -> { }));
+        RexxException e = assertThrows(RexxException.class, () -> rexx.run(
+            "q = KES('new', 'java.util.concurrent.LinkedBlockingQueue'); call KES 'invoke', q, 'take'; do forever; end"));
+        // Regina raises the failed call's error 40 before it looks at the halt.
+        assertEquals(40, e.errorNumber(), e.toString());
+        assertTrue(e.getCause() instanceof InterruptedException, e.toString());
+        assertTrue(!Thread.currentThread().isInterrupted());
         assertEquals("after", rexx.run("return 'after'"));
     }
 
@@ -261,6 +280,20 @@ class PolicyTest {
         assertEquals("0", rexx.run("return KES('invoke', '" + kept + "', 'size')"));
         assertEquals("0", policed.run("call RxFuncDrop 'KES'; return 0"));
         assertEquals("1", policed.run("return KES('new', 'java.util.ArrayList') <> ''"));
+    }
+
+    /** What the host hands in is judged as any other object on its way to a handle. */
+    @Test
+    void objectsHandedInAreJudgedToo() {
+        Rexx rexx = Rexx.create();
+        RunPolicy policy = restrictive().build();
+        assertEquals("1", rexx.with(new RexxOptions().policy(policy).variable("list", new ArrayList<>(List.of("a"))))
+            .run("return KES('invoke', list, 'size')"));
+        SecurityException refused = assertThrows(SecurityException.class, () ->
+            rexx.with(new RexxOptions().policy(policy).variable("file", new java.io.File("/"))).run("return file"));
+        assertEquals("KES: refused by the run policy: java.io.File is not allowed by the policy", refused.getMessage());
+        assertEquals(0, rexx.handler() instanceof com.ostvik.kes.engines.rexx.commands.CommandSet set
+            ? set.handles().size() : -1);
     }
 
     /** Reading stays possible; the policy says so plainly in the README. */
