@@ -107,18 +107,7 @@ NativesBound registerNativeMethods(JNIEnv* env) {
         {const_cast<char*>("jniHalt"), const_cast<char*>("(J)Z"),
          reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniHalt)},
     };
-    jclass cls = env->FindClass("com/ostvik/kes/engines/rexx/RexxAndJava");
-    if (cls == nullptr) {
-        env->ExceptionClear();
-        return NativesBound::noClass;
-    }
-    const bool registered =
-        env->RegisterNatives(cls, methods, static_cast<jint>(sizeof methods / sizeof methods[0])) == 0;
-    if (!registered) {
-        env->ExceptionClear();
-    }
-    env->DeleteLocalRef(cls);
-    return registered ? NativesBound::bound : NativesBound::refused;
+    return bindNatives(env, "com/ostvik/kes/engines/rexx/RexxAndJava", methods);
 }
 
 }  // namespace kes
