@@ -1,5 +1,6 @@
 #include "bridge/fresh_start.h"
 
+#include "bridge/run_halt.h"
 #include "bridge/signals.h"
 #include "bridge/thread_context.h"
 #include "rexxpkg/registration.h"
@@ -10,6 +11,9 @@
 namespace kes {
 
 void startAfresh() {
+    // A halt signal handled while the interpreter is gone would write into
+    // nothing: it waits, and finds no run when it arrives.
+    HaltSignalDeferred deferred;
     ThreadContext& thread = thisThread();
     const bool javaSide = thread.javaSideRegistered;
     const bool package = thread.packageLoaded;

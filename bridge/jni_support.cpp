@@ -75,6 +75,20 @@ std::atomic<jclass> intArrayClass{nullptr};
 
 }  // namespace
 
+NativesBound bindNatives(JNIEnv* env, const char* className, const JNINativeMethod* methods, std::size_t count) {
+    jclass cls = env->FindClass(className);
+    if (cls == nullptr) {
+        env->ExceptionClear();
+        return NativesBound::noClass;
+    }
+    const bool registered = env->RegisterNatives(cls, methods, static_cast<jint>(count)) == 0;
+    if (!registered) {
+        env->ExceptionClear();
+    }
+    env->DeleteLocalRef(cls);
+    return registered ? NativesBound::bound : NativesBound::refused;
+}
+
 jclass javaStringClass(JNIEnv* env) { return cachedClass(env, stringClass, "java/lang/String"); }
 
 jclass javaObjectArrayClass(JNIEnv* env) { return cachedClass(env, objectArrayClass, "[Ljava/lang/Object;"); }

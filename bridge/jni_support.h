@@ -63,6 +63,17 @@ inline JavaVM* javaVmOf(JNIEnv* env) {
 
 // java.lang.String, Object[] and int[] as global references, looked up once
 // for the VM.
+enum class NativesBound { bound, noClass, refused };
+
+// Binds `count` native methods of the class `className`, as `env`'s class
+// loader finds it, to this library. Nothing is left pending either way.
+NativesBound bindNatives(JNIEnv* env, const char* className, const JNINativeMethod* methods, std::size_t count);
+
+template <std::size_t N>
+NativesBound bindNatives(JNIEnv* env, const char* className, const JNINativeMethod (&methods)[N]) {
+    return bindNatives(env, className, methods, N);
+}
+
 jclass javaStringClass(JNIEnv* env);
 jclass javaObjectArrayClass(JNIEnv* env);
 jclass javaIntArrayClass(JNIEnv* env);

@@ -4,6 +4,7 @@
 #include "bridge/native_methods.h"
 
 #include "bridge/bridge_state.h"
+#include "bridge/fresh_start.h"
 #include "bridge/jni_support.h"
 #include "bridge/rexx_run.h"
 #include "bridge/run_control.h"
@@ -40,6 +41,7 @@ JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRegisterK
 JNIEXPORT jstring JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxStart(JNIEnv* env, jobject self, jstring source, jobjectArray args) {
     return kes::guardedJniEntry(env, "jniRexxStart", jstring{nullptr}, [&] {
         const std::optional<kes::RunOutcome> out = kes::runRexx(env, {self, source, args, false});
+        kes::runEnded(out && out->rc != 0);
         return out ? out->result : nullptr;
     });
 }
@@ -70,6 +72,7 @@ JNIEXPORT jstring JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRexxRu
             kes::registerJavaSideFunctions();
         }
         const std::optional<kes::RunOutcome> out = kes::runRexx(env, {self, source, args, true});
+        kes::runEnded(out && out->rc != 0);
         if (!out) {
             return nullptr;
         }
@@ -104,18 +107,7 @@ NativesBound registerNativeMethods(JNIEnv* env) {
         {const_cast<char*>("jniHalt"), const_cast<char*>("(J)Z"),
          reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniHalt)},
     };
-    jclass cls = env->FindClass("com/ostvik/kes/engines/rexx/RexxAndJava");
-    if (cls == nullptr) {
-        env->ExceptionClear();
-        return NativesBound::noClass;
-    }
-    const bool registered =
-        env->RegisterNatives(cls, methods, static_cast<jint>(sizeof methods / sizeof methods[0])) == 0;
-    if (!registered) {
-        env->ExceptionClear();
-    }
-    env->DeleteLocalRef(cls);
-    return registered ? NativesBound::bound : NativesBound::refused;
+    return bindNatives(env, "com/ostvik/kes/engines/rexx/RexxAndJava", methods);
 }
 
 }  // namespace kes

@@ -1,11 +1,11 @@
 // The native methods of com.ostvik.kes.engines.rexx.RexxAndJava.
 #pragma once
 
+#include "bridge/jni_support.h"
+
 #include <jni.h>
 
 namespace kes {
-
-enum class NativesBound { bound, noClass, refused };
 
 // Binds the native methods of RexxAndJava, as found by `env`'s class
 // loader, to this very library. A VM created from Rexx then reaches the

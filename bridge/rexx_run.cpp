@@ -1,7 +1,6 @@
 #include "bridge/rexx_run.h"
 
 #include "bridge/bridge_state.h"
-#include "bridge/fresh_start.h"
 #include "bridge/image_cache.h"
 #include "bridge/jni_support.h"
 #include "bridge/signals.h"
@@ -193,7 +192,9 @@ SourceKind classify(JNIEnv* env, std::string_view text) {
     return runsNothing(text) ? SourceKind::nothing : SourceKind::program;
 }
 
-std::optional<RunOutcome> runOnce(JNIEnv* env, const RunRequest& request) {
+}  // namespace
+
+std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
     // A plain run of a string this thread ran before needs no copy, no check
     // and no lookup: its kept image has its source, starting line included.
     // A run with settings of its own may start elsewhere, so it looks by text.
@@ -289,15 +290,6 @@ std::optional<RunOutcome> runOnce(JNIEnv* env, const RunRequest& request) {
     if (out.result == nullptr) {
         return std::nullopt;
     }
-    return out;
-}
-
-}  // namespace
-
-std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
-    std::optional<RunOutcome> out = runOnce(env, request);
-    // Only now is everything the run took from the interpreter given back.
-    runEnded(out && out->rc != 0);
     return out;
 }
 

@@ -35,7 +35,10 @@ struct RunRequest {
 };
 
 // Runs the request with the caller's object bound for the run. Empty, with a
-// Java exception pending, when the input was refused or the VM failed.
+// Java exception pending, when the input was refused or the VM failed. The
+// caller ends the run's business with the thread (its halt, its exits) and
+// then calls runEnded (fresh_start.h), which may start the thread's
+// interpreter afresh.
 std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request);
 
 // The method ID of javaCallKES on `object`'s class; null, with a clear Java

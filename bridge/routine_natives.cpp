@@ -70,18 +70,7 @@ bool registerRoutineNatives(JNIEnv* env) {
         {const_cast<char*>("jniRexxRunning"), const_cast<char*>("()Z"),
          reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_commands_Routines_jniRexxRunning)},
     };
-    jclass cls = env->FindClass("com/ostvik/kes/engines/rexx/commands/Routines");
-    if (cls == nullptr) {
-        env->ExceptionClear();
-        return false;
-    }
-    const bool registered =
-        env->RegisterNatives(cls, methods, static_cast<jint>(sizeof methods / sizeof methods[0])) == 0;
-    if (!registered) {
-        env->ExceptionClear();
-    }
-    env->DeleteLocalRef(cls);
-    return registered;
+    return bindNatives(env, "com/ostvik/kes/engines/rexx/commands/Routines", methods) == NativesBound::bound;
 }
 
 }  // namespace kes

@@ -1,5 +1,7 @@
 #include "bridge/run_control.h"
 
+#include "bridge/fresh_start.h"
+
 #include "bridge/bridge_state.h"
 #include "bridge/jni_support.h"
 #include "bridge/rexx_run.h"
@@ -524,6 +526,8 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
             takeLeftoverHalt(env);
         }
     }  // only now may an outer run's halt, due meanwhile, reach the interpreter
+    // No halt of this run can reach the thread any more, so its interpreter may start afresh.
+    runEnded(out && out->rc != 0);
     if (settings.restricted) {
         // Safe mode still lets a program RxFuncDrop the thread's own
         // functions, which would leave every later run on this thread

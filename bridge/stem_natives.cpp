@@ -190,18 +190,7 @@ bool registerStemNatives(JNIEnv* env) {
         {const_cast<char*>("jniGetStem"), const_cast<char*>("(Ljava/lang/String;II[I[I)[B"),
          reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_commands_Stems_jniGetStem)},
     };
-    jclass cls = env->FindClass("com/ostvik/kes/engines/rexx/commands/Stems");
-    if (cls == nullptr) {
-        env->ExceptionClear();
-        return false;
-    }
-    const bool registered =
-        env->RegisterNatives(cls, methods, static_cast<jint>(sizeof methods / sizeof methods[0])) == 0;
-    if (!registered) {
-        env->ExceptionClear();
-    }
-    env->DeleteLocalRef(cls);
-    return registered;
+    return bindNatives(env, "com/ostvik/kes/engines/rexx/commands/Stems", methods) == NativesBound::bound;
 }
 
 }  // namespace kes

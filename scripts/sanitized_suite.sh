@@ -43,7 +43,11 @@ export ASAN_OPTIONS="detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:abor
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
-(cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
+# Every test but the one that installs the Debian package into a root of
+# its own: there the package's programs run with a clean environment, so
+# the runtimes cannot come first, and what it checks is the packaging, which
+# the plain suite covers.
+(cd build-asan && ctest --output-on-failure -j "$jobs" -E '^install/debian$') || status=1
 if [ -n "$(ls -A "$reports")" ]; then
     for report in "$reports"/*; do
         echo "== sanitizer report $(basename "$report"):"
