@@ -60,8 +60,13 @@ import java.util.regex.Pattern;
 public final class RunPolicy {
     /** Packages (with their sub-packages) denied unless a class in them is allowed by exact name. */
     public static final List<String> DENIED_PACKAGES = List.of(
-            "java.lang.reflect", "java.lang.invoke", "java.lang.instrument", "sun", "jdk.internal", "com.sun",
-            "jdk.jshell", "javax.script", "javax.tools", "com.ostvik.kes");
+            // Reflection and code from outside: each reaches every other class.
+            "java.lang.reflect", "java.lang.invoke", "java.beans", "java.lang.instrument", "java.lang.foreign",
+            "javax.script", "javax.tools", "javax.naming", "java.rmi",
+            // The VM's management, which reaches files, threads and every class.
+            "java.lang.management", "javax.management",
+            // The JDK's own insides ("jdk.internal" first, for its name in messages), and the bridge's.
+            "sun", "com.sun", "jdk.internal", "jdk", "com.ostvik.kes");
 
     /** Types denied with every subtype, unless allowed by exact name. */
     public static final List<String> DENIED_TYPES = List.of(

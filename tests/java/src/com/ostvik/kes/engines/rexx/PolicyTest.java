@@ -159,6 +159,12 @@ class PolicyTest {
             + " | refused 40: KES static: refused by the run policy: jdk.internal.misc.Unsafe is in jdk.internal, denied by default",
         "System.exit | call KES 'static', 'java.lang.System', 'exit', 3"
             + " | refused 40: KES static: refused by the run policy: java.lang.System.exit is denied by default",
+        "java.beans, reflection by name | s = KES('new', 'java.beans.Statement', KES('new', 'java.util.ArrayList'), 'clear', .null)"
+            + " | refused 40: KES new: refused by the run policy: java.beans.Statement is in java.beans, denied by default",
+        "the VM's management | m = KES('static', 'java.lang.management.ManagementFactory', 'getRuntimeMXBean')"
+            + " | refused 40: KES static: refused by the run policy: java.lang.management.ManagementFactory is in java.lang.management, denied by default",
+        "the JDK's own modules | s = KES('static', 'jdk.jshell.JShell', 'create')"
+            + " | refused 40: KES static: refused by the run policy: jdk.jshell.JShell is in jdk, denied by default",
         "a member the policy denies | l = KES('new', 'java.util.ArrayList'); call KES 'invoke', l, 'clear'"
             + " | refused 40: KES invoke: refused by the run policy: java.util.Collection.clear is denied by the policy",
         "a constructor denied | t = KES('new', 'java.util.TreeSet')"
