@@ -140,13 +140,25 @@ public final class Handles {
 
     /** Opens a run's scope whose handles {@code policy} decides on (null: the outer scope's, if any). */
     public RunScope openRunScope(RunPolicy policy) {
+        if (policy != null && !anyPolicy) {
+            anyPolicy = true;
+        }
         RunScope opened = new RunScope(this, scope.get(), policy);
         scope.set(opened);
         return opened;
     }
 
+    /**
+     * Whether a run under a policy has ever begun in this VM: until one has,
+     * the command set's checks cost a read of this, not of a thread-local.
+     */
+    private static volatile boolean anyPolicy;
+
     /** The policy of the run under way on the calling thread, or null. */
     public RunPolicy policy() {
+        if (!anyPolicy) {
+            return null;
+        }
         RunScope open = scope.get();
         return open == null ? null : open.policy;
     }
