@@ -7,7 +7,8 @@
 # own it asks FindJava.
 #
 #   kes_java_classes(TARGET SOURCE_DIR OUT_DIR [CLASSPATH item...] [DEPENDS item...])
-#   kes_java_jar(TARGET JAR_FILE SOURCE_DIR [CLASSPATH item...] [DEPENDS item...])
+#   kes_java_jar(TARGET JAR_FILE SOURCE_DIR [RESOURCES DIR] [VERSION V]
+#                [CLASSPATH item...] [DEPENDS item...])
 #   kes_java_classpath(VAR item...)
 #
 # A CLASSPATH item is a path or the name of a target made by these functions
@@ -106,20 +107,34 @@ endfunction()
 
 # kes_java_jar(TARGET JAR_FILE SOURCE_DIR ...): the classes of SOURCE_DIR,
 # compiled as kes_java_classes does (into JAR_FILE's name with ".classes"),
-# in JAR_FILE. The target answers install_jar() and has JAR_FILE and
-# CLASSDIR as add_jar's targets do.
+# in JAR_FILE, with the files under RESOURCES (service registrations) as
+# they are, and VERSION as the manifest's Implementation-Version, which
+# Package.getImplementationVersion() answers. The target answers
+# install_jar() and has JAR_FILE and CLASSDIR as add_jar's targets do.
 function(kes_java_jar target jar_file source_dir)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "CLASSPATH;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "RESOURCES;VERSION" "CLASSPATH;DEPENDS")
   get_filename_component(jar_dir "${jar_file}" DIRECTORY)
   get_filename_component(jar_name "${jar_file}" NAME_WE)
   set(classes "${CMAKE_CURRENT_BINARY_DIR}/${jar_name}.classes")
   kes_java_classes(${target}_classes "${source_dir}" "${classes}" CLASSPATH ${arg_CLASSPATH} DEPENDS ${arg_DEPENDS})
+  set(contents -C "${classes}" .)
+  set(resources "")
+  if(arg_RESOURCES)
+    file(GLOB_RECURSE resources CONFIGURE_DEPENDS "${arg_RESOURCES}/*")
+    list(APPEND contents -C "${arg_RESOURCES}" .)
+  endif()
+  set(manifest "")
+  if(arg_VERSION)
+    set(manifest_file "${CMAKE_CURRENT_BINARY_DIR}/${jar_name}.manifest")
+    file(WRITE "${manifest_file}" "Implementation-Title: ${jar_name}\nImplementation-Version: ${arg_VERSION}\n")
+    set(manifest --manifest "${manifest_file}")
+  endif()
   add_custom_command(
     OUTPUT "${jar_file}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${jar_dir}"
     COMMAND "${CMAKE_COMMAND}" -E rm -f "${jar_file}"
-    COMMAND "${Java_JAR_EXECUTABLE}" --create --file "${jar_file}" -C "${classes}" .
-    DEPENDS "${classes}.stamp" ${target}_classes
+    COMMAND "${Java_JAR_EXECUTABLE}" --create --file "${jar_file}" ${manifest} ${contents}
+    DEPENDS "${classes}.stamp" ${target}_classes ${resources} ${manifest_file}
     COMMENT "Building ${jar_file}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS "${jar_file}")
