@@ -8,8 +8,7 @@ import java.lang.reflect.Method;
 import java.lang.reflect.Modifier;
 import java.lang.reflect.Proxy;
 import java.util.ArrayList;
-import java.util.HashSet;
-import java.util.LinkedHashMap;
+import java.util.HashMap;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
@@ -57,18 +56,22 @@ import com.ostvik.kes.engines.rexx.commands.KesException;
 public final class RexxScriptEngine extends AbstractScriptEngine implements Compilable, Invocable {
     /**
      * The variable through which a run is told to call a routine, or just
-     * to be parsed; a name no program is likely to use.
+     * to be parsed; a name no program is likely to use, and one that no
+     * binding sets.
      */
     static final String CALL_VARIABLE = "KES!CALL";
 
     /**
      * Put before every script, on its first line, so its line numbers stay
-     * as written: unless told otherwise, it does nothing. Quoted names
-     * reach the built-in functions even when the script has labels of the
-     * same names. RETURN with no value inside INTERPRET does not end the
-     * program in Regina (measured), EXIT does.
+     * as written: unless told otherwise, it does nothing. An unset
+     * variable's value is its name, and a comparison costs half of what a
+     * call of SYMBOL() does (measured: 0.26 against 0.5 us a run). Quoted
+     * names in the clauses it is given reach the built-in functions even
+     * when the script has labels of the same names. RETURN with no value
+     * inside INTERPRET does not end the program in Regina (measured), EXIT
+     * does.
      */
-    static final String PREFIX = "if 'SYMBOL'('" + CALL_VARIABLE + "') == 'VAR' then interpret " + CALL_VARIABLE + ";";
+    static final String PREFIX = "if " + CALL_VARIABLE + "\\=='" + CALL_VARIABLE + "' then interpret " + CALL_VARIABLE + ";";
 
     private static final Pattern VARIABLE = Pattern.compile("[A-Za-z_!?@#$][A-Za-z0-9_.!?@#$]*");
 
@@ -82,11 +85,32 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         this.factory = factory;
     }
 
-    /** A script as this engine runs it: the source with the prefix, and its labels. */
-    record Script(String runnable, Set<String> labels) {
+    /** A script as this engine runs it: the source with the prefix; its labels, found when first asked for. */
+    static final class Script {
+        private final String source;
+        private final String runnable;
+        private volatile Set<String> labels;
+
+        private Script(String source) {
+            this.source = source;
+            this.runnable = withPrefix(source);
+        }
+
         static Script of(String source) {
-            Objects.requireNonNull(source, "script");
-            return new Script(withPrefix(source), Labels.of(source));
+            return new Script(Objects.requireNonNull(source, "script"));
+        }
+
+        String runnable() {
+            return runnable;
+        }
+
+        Set<String> labels() {
+            Set<String> found = labels;
+            if (found == null) {
+                found = Labels.of(source);
+                labels = found;
+            }
+            return found;
         }
 
         private static String withPrefix(String source) {
@@ -305,27 +329,33 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
             options.name(fileName.toString());
         }
         Bindings engine = context.getBindings(ScriptContext.ENGINE_SCOPE);
-        Map<String, String> sent = new LinkedHashMap<>();
-        Set<String> decided = new HashSet<>();
-        for (Bindings b : new Bindings[] {engine, context.getBindings(ScriptContext.GLOBAL_SCOPE)}) {
-            if (b == null) {
+        Bindings global = context.getBindings(ScriptContext.GLOBAL_SCOPE);
+        // Each variable's text as it went in, null for one left unset; the
+        // first scope to hold a name decides.
+        Map<String, String> sent = Map.of();
+        for (Bindings b : new Bindings[] {engine, global}) {
+            if (b == null || b.isEmpty()) {
                 continue;
+            }
+            if (sent.isEmpty()) {
+                sent = new HashMap<>();
             }
             for (Map.Entry<String, Object> e : b.entrySet()) {
                 String name = rexxName(e.getKey());
-                if (name == null || !decided.add(name)) {
+                if (name == null || sent.containsKey(name)) {
                     continue;
                 }
                 Object value = e.getValue();
-                if (value != null) {
-                    String text = commands.toRexx(value);
+                String text = value == null ? null : commands.toRexx(value);
+                sent.put(name, text);
+                if (text != null) {
                     options.variable(name, text);
-                    sent.put(name, text);
                 }
             }
         }
-        List<String> backKeys = new ArrayList<>();
-        if (engine != null) {
+        List<String> backKeys = List.of();
+        if (engine != null && !engine.isEmpty()) {
+            backKeys = new ArrayList<>();
             for (String key : engine.keySet()) {
                 String name = rexxName(key);
                 if (name != null) {
@@ -353,7 +383,7 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         for (String key : backKeys) {
             String name = rexxName(key);
             String value = result.variable(name);
-            if (value == null ? sent.containsKey(name) : !value.equals(sent.get(name))) {
+            if (!Objects.equals(value, sent.get(name))) {
                 engine.put(key, value == null ? null : fromRexx(value));
             }
         }
@@ -377,8 +407,9 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
             return null;
         }
         int dot = key.indexOf('.');
-        return dot < 0 ? key.toUpperCase(Locale.ROOT)
+        String name = dot < 0 ? key.toUpperCase(Locale.ROOT)
             : key.substring(0, dot + 1).toUpperCase(Locale.ROOT) + key.substring(dot + 1);
+        return name.equals(CALL_VARIABLE) ? null : name;
     }
 
     /** ARGV, when the context has it: a String array, or an array whose elements' text are the arguments. */
