@@ -3,20 +3,18 @@
 #include "bridge/bridge_state.h"
 #include "bridge/jni_support.h"
 #include "bridge/rexx_run.h"
+#include "bridge/run_halt.h"
 #include "bridge/signals.h"
 #include "bridge/start_environment.h"
 #include "bridge/thread_context.h"
 #include "rexxpkg/registration.h"
 #include "rexxpkg/saa.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kes {
@@ -25,13 +23,22 @@ namespace {
 
 // --- The Java side: RunControl's fields and methods -------------------------
 
-// Which streams a run has a Java destination or source for (RunControl.streams).
-enum Stream : jint { kOutput = 1, kErrors = 2, kInput = 4 };
+// What a run has set (RunControl.features): the streams it has a Java
+// destination or source for, and the fields worth reading.
+enum Feature : jint {
+    kOutput = 1,
+    kErrors = 2,
+    kInput = 4,
+    kName = 8,
+    kEnvironment = 16,
+    kVariables = 32,
+    kCommands = 64,
+};
 
 struct RunControlClass {
     jclass cls = nullptr;  // a global reference
-    jfieldID name, environment, streams, id, haltRequested, inNames, inValues, outNames, outValues;
-    jmethodID say, trace, pull, ended;
+    jfieldID name, environment, features, id, haltRequested, inNames, inValues, outNames, outValues, commandNames;
+    jmethodID say, trace, pull, ended, command;
 };
 
 std::once_flag controlClassOnce;
@@ -43,13 +50,15 @@ const RunControlClass* runControlClass(JNIEnv* env, jobject control) {
         RunControlClass c;
         c.name = env->GetFieldID(local, "name", "Ljava/lang/String;");
         c.environment = env->GetFieldID(local, "environment", "Ljava/lang/String;");
-        c.streams = env->GetFieldID(local, "streams", "I");
+        c.features = env->GetFieldID(local, "features", "I");
         c.id = env->GetFieldID(local, "id", "J");
         c.haltRequested = env->GetFieldID(local, "haltRequested", "Z");
         c.inNames = env->GetFieldID(local, "inNames", "[Ljava/lang/String;");
         c.inValues = env->GetFieldID(local, "inValues", "[Ljava/lang/String;");
         c.outNames = env->GetFieldID(local, "outNames", "[Ljava/lang/String;");
         c.outValues = env->GetFieldID(local, "outValues", "[Ljava/lang/String;");
+        c.commandNames = env->GetFieldID(local, "commandNames", "[Ljava/lang/String;");
+        c.command = env->GetMethodID(local, "command", "(Ljava/lang/String;Ljava/lang/String;)I");
         c.say = env->GetMethodID(local, "say", "(Ljava/lang/String;)V");
         c.trace = env->GetMethodID(local, "trace", "(Ljava/lang/String;)V");
         c.pull = env->GetMethodID(local, "pull", "()Ljava/lang/String;");
@@ -82,7 +91,7 @@ bool utf8Of(JNIEnv* env, jstring text, std::string& out) {
 struct ControlledRun {
     JNIEnv* env = nullptr;
     jobject control = nullptr;  // null: a quiet run of the bridge's own
-    jint streams = 0;
+    jint features = 0;  // RunControl.features
     // Regina's last error message: "Error N running "name", line L: text"
     // and the "Error N.S: detail" line that may follow it.
     std::string errorLine;
@@ -91,6 +100,11 @@ struct ControlledRun {
     // Variables set before the first clause, and those read after the last
     // one into outValues; null arrays when there are none.
     jobjectArray inNames = nullptr, inValues = nullptr, outNames = nullptr, outValues = nullptr;
+    // The command environments of Java the run brings, upper case.
+    std::vector<std::string> environments;
+    // The system exits the run lists: the standard streams always, the
+    // others when the run has variables or environments.
+    RXSYSEXIT exits[5] = {};
     ControlledRun* outer = nullptr;
 };
 
@@ -259,6 +273,40 @@ LONG fetchOutputs(ControlledRun& run) {
     return RXEXIT_HANDLED;
 }
 
+// A command for one of the run's environments of Java. Regina 3.6 raises
+// ERROR for either of the exit's flags (measured: rxfcfail too), so a
+// failure shows in RC's sign alone.
+LONG hostCommand(ControlledRun& run, RXCMDHST_PARM& parameters) {
+    const std::string name(reinterpret_cast<const char*>(parameters.rxcmd_address), parameters.rxcmd_addressl);
+    if (std::find(run.environments.begin(), run.environments.end(), name) == run.environments.end()) {
+        return RXEXIT_NOT_HANDLED;
+    }
+    JNIEnv* env = run.env;
+    LocalFrame frame(env, 4);
+    jint answer = -1;
+    jstring environment = newJavaString(env, name.data(), name.size());
+    jstring command = environment == nullptr ? nullptr
+                                             : newJavaString(env, parameters.rxcmd_command.strptr,
+                                                             parameters.rxcmd_command.strlength);
+    if (command != nullptr) {
+        answer = env->CallIntMethod(run.control, controlClass.command, environment, command);
+    }
+    if (env->ExceptionCheck()) {
+        keepCause(run);
+        answer = -1;
+    }
+    parameters.rxcmd_flags.rxfcerr = answer > 0 ? 1 : 0;
+    parameters.rxcmd_flags.rxfcfail = answer < 0 ? 1 : 0;
+    const std::string digits = std::to_string(answer);
+    char* into = resultBuffer(&parameters.rxcmd_retc, digits.size());
+    if (into == nullptr) {
+        return RXEXIT_RAISE_ERROR;
+    }
+    std::memcpy(into, digits.c_str(), digits.size() + 1);
+    parameters.rxcmd_retc.strlength = digits.size();
+    return RXEXIT_HANDLED;
+}
+
 LONG standardStreams(ControlledRun* run, LONG subfunction, PEXIT parameters);
 
 LONG APIENTRY runExit(LONG function, LONG subfunction, PEXIT parameters) {
@@ -273,6 +321,9 @@ LONG APIENTRY runExit(LONG function, LONG subfunction, PEXIT parameters) {
             return run->control == nullptr ? RXEXIT_NOT_HANDLED : setInputs(*run);
         case RXTER:
             return run->control == nullptr ? RXEXIT_NOT_HANDLED : fetchOutputs(*run);
+        case RXCMD:
+            return run->control == nullptr ? RXEXIT_NOT_HANDLED
+                                           : hostCommand(*run, *reinterpret_cast<RXCMDHST_PARM*>(parameters));
         default:
             return RXEXIT_NOT_HANDLED;
     }
@@ -282,7 +333,7 @@ LONG standardStreams(ControlledRun* run, LONG subfunction, PEXIT parameters) {
     switch (subfunction) {
         case RXSIOSAY: {
             const RXSTRING& line = reinterpret_cast<RXSIOSAY_PARM*>(parameters)->rxsio_string;
-            return (run->streams & kOutput) != 0 ? sendLine(*run, controlClass.say, line) : RXEXIT_NOT_HANDLED;
+            return (run->features & kOutput) != 0 ? sendLine(*run, controlClass.say, line) : RXEXIT_NOT_HANDLED;
         }
         case RXSIOTRC: {
             const RXSTRING& line = reinterpret_cast<RXSIOTRC_PARM*>(parameters)->rxsio_string;
@@ -290,10 +341,10 @@ LONG standardStreams(ControlledRun* run, LONG subfunction, PEXIT parameters) {
             if (run->control == nullptr) {
                 return RXEXIT_HANDLED;
             }
-            return (run->streams & kErrors) != 0 ? sendLine(*run, controlClass.trace, line) : RXEXIT_NOT_HANDLED;
+            return (run->features & kErrors) != 0 ? sendLine(*run, controlClass.trace, line) : RXEXIT_NOT_HANDLED;
         }
         case RXSIOTRD:
-            return (run->streams & kInput) != 0
+            return (run->features & kInput) != 0
                        ? readLine(*run, reinterpret_cast<RXSIOTRD_PARM*>(parameters)->rxsiotrd_retc)
                        : RXEXIT_NOT_HANDLED;
         default:
@@ -308,98 +359,43 @@ constexpr const char* kExitName = "KESSIO";
 // carries its line and text. Without a destination the exit hands every
 // line back to Regina, which writes it as it always does.
 RXSYSEXIT runExits[] = {{const_cast<char*>(kExitName), RXSIO}, {nullptr, RXENDLST}};
-// A run with variables in or out has these too; Regina calls RXINI before
-// the first clause and RXTER after the last, with the program's variables
-// reachable.
-RXSYSEXIT variableExits[] = {{const_cast<char*>(kExitName), RXSIO},
-                             {const_cast<char*>(kExitName), RXINI},
-                             {const_cast<char*>(kExitName), RXTER},
-                             {nullptr, RXENDLST}};
 
-
-// --- Halting -------------------------------------------------------------------
-//
-// RexxSetHalt acts on the calling thread only, so a halt is a signal sent
-// to the thread running the run, whose handler calls it there. The handler
-// acts only for the run that was asked to halt: a signal that arrives
-// after that run ended, or on a thread in no run, does nothing.
-
-struct HaltSlot {
-    jlong id = 0;
-    pthread_t thread{};
-    std::atomic<bool> requested{false};
-    std::atomic<bool> delivered{false};
-};
-
-std::mutex haltLock;
-std::vector<HaltSlot*> haltSlots;  // runs under way, under haltLock
-thread_local HaltSlot* currentHalt = nullptr;
-struct sigaction previousHaltAction {};
-int haltSignal = 0;
-
-void deliverHalt(HaltSlot& slot) {
-    if (!slot.delivered.exchange(true)) {
-        RexxSetHalt(0, 0);
+// A run with variables in or out lists RXINI and RXTER too, which Regina
+// calls before the first clause and after the last, with the program's
+// variables reachable; one with environments of Java lists RXCMD, which
+// sees every command with its environment's name, registered or not.
+void listExits(ControlledRun& run) {
+    std::size_t n = 0;
+    run.exits[n++] = {const_cast<char*>(kExitName), RXSIO};
+    if (run.inNames != nullptr || run.outNames != nullptr) {
+        run.exits[n++] = {const_cast<char*>(kExitName), RXINI};
+        run.exits[n++] = {const_cast<char*>(kExitName), RXTER};
     }
+    if (!run.environments.empty()) {
+        run.exits[n++] = {const_cast<char*>(kExitName), RXCMD};
+    }
+    run.exits[n] = {nullptr, RXENDLST};
 }
 
-void onHaltSignal(int sig, siginfo_t* info, void* context) {
-    HaltSlot* slot = currentHalt;
-    if (slot != nullptr && slot->requested.load()) {
-        deliverHalt(*slot);
-        return;
+// The run's environments of Java, by name; false with a Java exception pending when the VM failed.
+bool readEnvironments(JNIEnv* env, jobjectArray names, std::vector<std::string>& into) {
+    if (names == nullptr) {
+        return true;
     }
-    // Not ours: whoever had the signal before gets it.
-    if ((previousHaltAction.sa_flags & SA_SIGINFO) != 0 && previousHaltAction.sa_sigaction != nullptr) {
-        previousHaltAction.sa_sigaction(sig, info, context);
-    } else if (previousHaltAction.sa_handler != SIG_DFL && previousHaltAction.sa_handler != SIG_IGN) {
-        previousHaltAction.sa_handler(sig);
+    const jsize count = env->GetArrayLength(names);
+    for (jsize i = 0; i < count; ++i) {
+        auto text = static_cast<jstring>(env->GetObjectArrayElement(names, i));
+        std::string name;
+        const bool ok = text != nullptr && utf8Of(env, text, name);
+        env->DeleteLocalRef(text);
+        if (!ok) {
+            return false;
+        }
+        into.push_back(std::move(name));
     }
+    return true;
 }
 
-// Installed when the library is loaded, before a host looks at its
-// handlers, so that no run changes them. A real-time signal the VM leaves
-// alone: HotSpot takes SIGUSR2, glibc the first two real-time ones.
-const bool haltSignalInstalled = [] {
-    haltSignal = SIGRTMIN + 6;
-    struct sigaction action {};
-    action.sa_sigaction = onHaltSignal;
-    action.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    return sigaction(haltSignal, &action, &previousHaltAction) == 0;
-}();
-
-// The run's slot in the table for the time of the run; a halt asked for
-// before the run got here is delivered at once.
-class HaltRegistration {
-public:
-    HaltRegistration(JNIEnv* env, jobject control, const RunControlClass& c) {
-        slot_.id = env->GetLongField(control, c.id);
-        slot_.thread = pthread_self();
-        {
-            std::lock_guard<std::mutex> lock(haltLock);
-            haltSlots.push_back(&slot_);
-            slot_.requested = env->GetBooleanField(control, c.haltRequested) == JNI_TRUE;
-        }
-        outer_ = currentHalt;
-        currentHalt = &slot_;
-        if (slot_.requested) {
-            deliverHalt(slot_);
-        }
-    }
-    HaltRegistration(const HaltRegistration&) = delete;
-    HaltRegistration& operator=(const HaltRegistration&) = delete;
-    ~HaltRegistration() {
-        currentHalt = outer_;
-        std::lock_guard<std::mutex> lock(haltLock);
-        haltSlots.erase(std::find(haltSlots.begin(), haltSlots.end(), &slot_));
-    }
-    bool delivered() const { return slot_.delivered; }
-
-private:
-    HaltSlot slot_;
-    HaltSlot* outer_ = nullptr;
-};
 
 // A halt delivered while the run was ending stays set in the thread's
 // interpreter and would stop the thread's next run at its first clause: a
@@ -459,14 +455,22 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     if (c == nullptr) {
         return nullptr;
     }
+    if (!haltSignalReady()) {
+        throwJava(env, "java/lang/IllegalStateException", "jniRunControlled(): the halt signal could not be installed");
+        return nullptr;
+    }
     if (!thisThread().javaSideRegistered) {
         enterReginaFromJava();
         registerJavaSideFunctions();
     }
 
+    const jint features = env->GetIntField(control, c->features);
     std::string name = "Kestrane";
     std::string environment = kDefaultEnvironment;
-    for (auto [field, text] : {std::pair{c->name, &name}, std::pair{c->environment, &environment}}) {
+    for (auto [bit, field, text] : {std::tuple{kName, c->name, &name}, std::tuple{kEnvironment, c->environment, &environment}}) {
+        if ((features & bit) == 0) {
+            continue;
+        }
         auto value = static_cast<jstring>(env->GetObjectField(control, field));
         if (value != nullptr && !utf8Of(env, value, *text)) {
             return nullptr;
@@ -487,21 +491,28 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     ControlledRun run;
     run.env = env;
     run.control = control;
-    run.streams = env->GetIntField(control, c->streams);
-    run.inNames = static_cast<jobjectArray>(env->GetObjectField(control, c->inNames));
-    run.inValues = static_cast<jobjectArray>(env->GetObjectField(control, c->inValues));
-    run.outNames = static_cast<jobjectArray>(env->GetObjectField(control, c->outNames));
-    run.outValues = static_cast<jobjectArray>(env->GetObjectField(control, c->outValues));
-    settings.exits = run.inNames != nullptr || run.outNames != nullptr ? variableExits : runExits;
-    CurrentRun current(run);
-    if (!haltSignalInstalled) {
-        throwJava(env, "java/lang/IllegalStateException", "jniRunControlled(): the halt signal could not be installed");
-        return nullptr;
+    run.features = features;
+    if ((features & kVariables) != 0) {
+        run.inNames = static_cast<jobjectArray>(env->GetObjectField(control, c->inNames));
+        run.inValues = static_cast<jobjectArray>(env->GetObjectField(control, c->inValues));
+        run.outNames = static_cast<jobjectArray>(env->GetObjectField(control, c->outNames));
+        run.outValues = static_cast<jobjectArray>(env->GetObjectField(control, c->outValues));
     }
+    if ((features & kCommands) != 0) {
+        auto commandNames = static_cast<jobjectArray>(env->GetObjectField(control, c->commandNames));
+        const bool read = readEnvironments(env, commandNames, run.environments);
+        env->DeleteLocalRef(commandNames);
+        if (!read) {
+            return nullptr;
+        }
+    }
+    listExits(run);
+    settings.exits = run.exits;
+    CurrentRun current(run);
     std::optional<RunOutcome> out;
     bool halted = false;
     {
-        HaltRegistration halt(env, control, *c);
+        HaltRegistration halt(env, control, c->id, c->haltRequested);
         out = runRexx(env, {self, source, args, true, &settings});
         halted = halt.delivered();
     }
@@ -554,17 +565,8 @@ JNIEXPORT jstring JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRunCon
 }
 
 JNIEXPORT jboolean JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniHalt(JNIEnv* env, jobject, jlong runId) {
-    return kes::guardedJniEntry(env, "jniHalt", jboolean{JNI_FALSE}, [&] {
-        std::lock_guard<std::mutex> lock(kes::haltLock);
-        for (kes::HaltSlot* slot : kes::haltSlots) {
-            if (slot->id == runId) {
-                slot->requested = true;
-                pthread_kill(slot->thread, kes::haltSignal);
-                return jboolean{JNI_TRUE};
-            }
-        }
-        return jboolean{JNI_FALSE};
-    });
+    return kes::guardedJniEntry(env, "jniHalt", jboolean{JNI_FALSE},
+                                [&] { return kes::haltRun(runId) ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE}; });
 }
 
 }  // extern "C"

@@ -36,27 +36,27 @@ bool isEnvironmentName(const char* name, std::size_t length) {
 RexxMemory startingIn(const char* environment, const char* source, std::size_t length, std::size_t& newLength) {
     const std::string_view text(source, length);
     std::size_t at = 0;
+    std::string_view lineEnd;
     if (text.substr(0, 2) == "#!") {
         const std::size_t end = text.find('\n');
         at = end == std::string_view::npos ? length : end + 1;
+        // A "#!" line alone gets a line of its own for the clause.
+        lineEnd = end == std::string_view::npos ? "\n" : "";
     }
     const std::string_view head = "address ";
     const std::size_t nameLength = std::strlen(environment);
-    newLength = length + head.size() + nameLength + 1;
+    newLength = length + lineEnd.size() + head.size() + nameLength + 1;
     RexxMemory copy(newLength + 1);
     if (!copy) {
         return copy;
     }
     char* out = copy.get();
-    std::memcpy(out, source, at);
-    out += at;
-    std::memcpy(out, head.data(), head.size());
-    out += head.size();
-    std::memcpy(out, environment, nameLength);
-    out += nameLength;
-    *out++ = ';';
-    std::memcpy(out, source + at, length - at);
-    out[length - at] = '\0';
+    for (std::string_view part : {text.substr(0, at), lineEnd, head, std::string_view(environment, nameLength),
+                                  std::string_view(";"), text.substr(at)}) {
+        std::memcpy(out, part.data(), part.size());
+        out += part.size();
+    }
+    *out = '\0';
     return copy;
 }
 

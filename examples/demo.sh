@@ -26,3 +26,6 @@ regina "$root/examples/exceptions.rexx" 2>&1 | grep -v "$(printf '^\tat ')"
 
 banner "Java runs a Rexx procedure with its own KES handler (examples/java/OwnHandler.java)"
 java -Djava.library.path="$root/build/jni12" -cp "$KES_JAR" "$root/examples/java/OwnHandler.java"
+
+banner "Java runs Rexx under its own control: output, time limit, commands, variables, errors (examples/java/RunControl.java)"
+java -Djava.library.path="$root/build/jni12" -cp "$KES_JAR" "$root/examples/java/RunControl.java"

@@ -112,7 +112,7 @@ public final class Rexx {
         Handles.RunScope handles = commands == null ? null : commands.handles().openRunScope();
         RunControl control;
         try {
-            control = new RunControl(options, fileName, commands == null ? null : commands.handles()::register);
+            control = new RunControl(options, fileName, commands == null ? null : commands.handles());
         } catch (RuntimeException refused) {
             if (handles != null) {
                 handles.close(handle -> false);

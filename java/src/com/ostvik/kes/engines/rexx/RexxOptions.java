@@ -34,6 +34,23 @@ import java.util.regex.Pattern;
  * or at once, provided its destinations can take that.
  */
 public final class RexxOptions {
+    /**
+     * A command environment of Java: what {@code ADDRESS name 'text'} (or
+     * a command in a run started in it) reaches.
+     */
+    @FunctionalInterface
+    public interface CommandHandler {
+        /**
+         * Runs one command and answers its return code, which Rexx sees as
+         * RC: 0 for success; any other code raises ERROR, and a negative
+         * one reports a failure (Regina 3.6 raises ERROR for both kinds of
+         * failure an environment can report, so the sign tells them
+         * apart). A thrown exception makes RC -1, and becomes the run's
+         * cause if the run then fails.
+         */
+        int command(String command) throws Exception;
+    }
+
     /** A destination for lines. */
     @FunctionalInterface
     interface Sink {
@@ -60,6 +77,7 @@ public final class RexxOptions {
     String name;
     String environment;
     final Map<String, Object> inputs = new LinkedHashMap<>();
+    final Map<String, CommandHandler> commands = new LinkedHashMap<>();
     final List<String> outputs = new ArrayList<>();
 
     /** SAY lines go to {@code out}, each followed by a line feed. */
@@ -139,14 +157,29 @@ public final class RexxOptions {
         return this;
     }
 
+    /**
+     * Commands addressed to the environment {@code name} (a Rexx symbol,
+     * upper-cased as ADDRESS does) go to {@code handler}, on the run's
+     * thread. Name it with {@link #environment} too for the run to start in it.
+     */
+    public RexxOptions command(String name, CommandHandler handler) {
+        Objects.requireNonNull(handler, "handler");
+        commands.put(environmentName(name), handler);
+        return this;
+    }
+
     /** The command environment the run starts in, as ADDRESS names it: a Rexx symbol. */
     public RexxOptions environment(String name) {
+        environment = environmentName(name);
+        return this;
+    }
+
+    private static String environmentName(String name) {
         Objects.requireNonNull(name, "name");
         if (!ENVIRONMENT.matcher(name).matches()) {
             throw new IllegalArgumentException("not a Rexx environment name: '" + name + "'");
         }
-        environment = name;
-        return this;
+        return name.toUpperCase(Locale.ROOT);
     }
 
     /**

@@ -6,10 +6,11 @@ import java.util.LinkedHashMap;
 import java.util.Map;
 import java.util.Optional;
 import java.util.concurrent.atomic.AtomicLong;
-import java.util.function.Function;
 import java.util.function.IntFunction;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
+
+import com.ostvik.kes.engines.rexx.commands.Handles;
 
 /**
  * One run of the Java API as the native layer sees it: the streams it
@@ -20,10 +21,15 @@ import java.util.regex.Pattern;
 final class RunControl {
     enum Halt { INTERRUPT, TIME_LIMIT }
 
-    // Bits of `streams`, as the native layer reads them.
+    // Bits of `features`, as the native layer reads them: it reads no
+    // field that a plain run leaves unset.
     static final int OUTPUT = 1;
     static final int ERRORS = 2;
     static final int INPUT = 4;
+    static final int NAME = 8;
+    static final int ENVIRONMENT = 16;
+    static final int VARIABLES = 32;
+    static final int COMMANDS = 64;
 
     private static final AtomicLong IDS = new AtomicLong();
     private static final Pattern ERROR_LINE =
@@ -33,7 +39,7 @@ final class RunControl {
     final long id = IDS.incrementAndGet();
     final String name;
     final String environment;
-    final int streams;
+    final int features;
     volatile boolean haltRequested;
     // Variables in, set before the first clause, and out, read after the
     // last one into outValues (null when never set); null when none.
@@ -41,6 +47,9 @@ final class RunControl {
     final String[] inValues;
     final String[] outNames;
     final String[] outValues;
+    // The command environments of Java the run brings, by name; null when none.
+    final String[] commandNames;
+    private final Map<String, RexxOptions.CommandHandler> commands;
 
     private final RexxOptions.Sink output;
     private final RexxOptions.Sink errors;
@@ -51,13 +60,13 @@ final class RunControl {
     private Throwable cause;
 
     /** {@code handles} turns objects handed in into handles; null when the run has no command set. */
-    RunControl(RexxOptions options, String fileName, Function<Object, String> handles) {
+    RunControl(RexxOptions options, String fileName, Handles handles) {
         name = options.name != null ? options.name : fileName;
         environment = options.environment;
         output = options.output;
         errors = options.errors;
         input = options.input;
-        streams = (output != null ? OUTPUT : 0) | (errors != null ? ERRORS : 0) | (input != null ? INPUT : 0);
+        int streams = (output != null ? OUTPUT : 0) | (errors != null ? ERRORS : 0) | (input != null ? INPUT : 0);
         if (options.inputs.isEmpty()) {
             inNames = null;
             inValues = null;
@@ -71,12 +80,16 @@ final class RunControl {
                 } else if (handles == null) {
                     throw new IllegalStateException("an object handed in needs the built-in command set (Rexx.create())");
                 } else {
-                    inValues[i++] = handles.apply(value);
+                    inValues[i++] = handles.register(value);
                 }
             }
         }
+        commands = options.commands.isEmpty() ? Map.of() : Map.copyOf(options.commands);
+        commandNames = commands.isEmpty() ? null : commands.keySet().toArray(new String[0]);
         outNames = options.outputs.isEmpty() ? null : options.outputs.toArray(new String[0]);
         outValues = outNames == null ? null : new String[outNames.length];
+        features = streams | (name != null ? NAME : 0) | (environment != null ? ENVIRONMENT : 0)
+            | (inNames != null || outNames != null ? VARIABLES : 0) | (commandNames != null ? COMMANDS : 0);
     }
 
     // --- called by the native layer, on the run's thread ---
@@ -91,6 +104,11 @@ final class RunControl {
 
     String pull() throws IOException {
         return input.line();
+    }
+
+    /** A command for one of the run's environments of Java. */
+    int command(String environment, String command) throws Exception {
+        return commands.get(environment).command(command);
     }
 
     void ended(String errorLine, String detailLine, Throwable cause) {
@@ -184,8 +202,9 @@ final class RunControl {
         String message = null;
         if (errorLine != null) {
             Matcher m = ERROR_LINE.matcher(errorLine);
+            // The program's name is the one it was given: after a run nested in
+            // it ended, Regina calls the outer program "<name>".
             if (m.matches() && Integer.parseInt(m.group(1)) == number) {
-                program = m.group(2);
                 line = m.group(3) == null ? 0 : Integer.parseInt(m.group(3));
                 text = m.group(4);
                 message = errorLine;
@@ -203,7 +222,8 @@ final class RunControl {
             message = fallback.apply(returnCode);
         }
         RexxException.Details details = new RexxException.Details(returnCode, subcode, line, program, text, detail);
-        RexxException e = number == 4 && halt != null
+        // Error 4 is a halt, whoever asked for it: an outer run's, or a signal.
+        RexxException e = number == 4
             ? new RexxHaltedException(message, details, halt == Halt.TIME_LIMIT)
             : new RexxException(message, details);
         if (cause != null) {

@@ -1,6 +1,12 @@
 package com.ostvik.kes.engines.rexx;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNull;
+import static org.junit.jupiter.api.Assertions.assertSame;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+
+import java.util.ArrayList;
+import java.util.List;
 
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
@@ -30,6 +36,61 @@ class EnvironmentTest {
     }
 
     /**
+     * A command environment of Java: RC and ERROR as the handler answers
+     * them. Regina 3.6 raises ERROR for a failure an environment reports
+     * (either flag of its interface), so a negative RC is ERROR too.
+     */
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "address kes 'ok'; return rc                                                  | 0",
+        "address kes 'rc 5'; return rc                                                | 5",
+        "signal on error; address kes 'rc 5'; return 'no'; error: return 'error' rc sigl | error 5 1",
+        "signal on error; address kes 'rc -2'; return 'no'; error: return 'error' rc     | error -2",
+        "signal on error; address kes 'throw'; return 'no'; error: return 'error' rc     | error -1",
+        "address kes; 'rc 7'; x = rc; address system 'exit 4'; return x rc address()     | 7 4 KES",
+        "address kes; 'rc 7'; address system; 'exit 4'; return rc address()              | 4 SYSTEM",
+        "call on error name err; address kes 'rc 1'; return 'went on' rc; err: return     | went on 1",
+    })
+    void javaCommandEnvironment(String source, String expected) {
+        List<String> seen = new ArrayList<>();
+        RexxOptions options = new RexxOptions().command("kes", command -> {
+            seen.add(command);
+            if (command.equals("throw")) {
+                throw new IllegalStateException("refused");
+            }
+            return command.startsWith("rc ") ? Integer.parseInt(command.substring(3)) : 0;
+        });
+        assertEquals(expected, Rexx.withHandler(a -> "unused").with(options).run(source));
+        assertEquals(1, seen.size(), seen.toString());
+        // The environment is the run's: another run does not reach the handler.
+        Rexx.withHandler(a -> "unused").run("address kes 'rc 1'");
+        assertEquals(1, seen.size(), seen.toString());
+    }
+
+    /** A run can start in a Java environment; a handler that threw is the cause of a run that failed of it. */
+    @Test
+    void startingInAJavaEnvironmentAndTheCause() {
+        List<String> seen = new ArrayList<>();
+        IllegalStateException refused = new IllegalStateException("refused");
+        RexxOptions options = new RexxOptions().environment("Editor").command("editor", command -> {
+            if (command.equals("throw")) {
+                throw refused;
+            }
+            seen.add(command);
+            return 0;
+        });
+        Rexx rexx = Rexx.withHandler(a -> "unused").with(options);
+        assertEquals("EDITOR 0", rexx.run("'top'; 'next 3'; return address() rc"));
+        assertEquals(List.of("top", "next 3"), seen);
+        // Untrapped, the ERROR does not end the run; with SIGNAL ON ERROR
+        // and no label it does, and the handler's exception is why.
+        assertEquals("-1", rexx.run("'throw'; return rc"));
+        RexxException e = assertThrows(RexxException.class, () -> rexx.run("nop\nsignal on error\n'throw'"));
+        assertSame(refused, e.getCause());
+        assertEquals(3, e.line());
+    }
+
+    /**
      * The environment is set before the first clause without moving any
      * line: after a "#!" line too, which Regina skips, and on the same
      * line as the first clause, so errors keep their line numbers.
@@ -40,5 +101,7 @@ class EnvironmentTest {
         assertEquals("SYSTEM 2 return address() sigl",
             rexx.run("#!/usr/bin/regina\nsignal here; here: return address() sigl sourceline(3)\nreturn address() sigl"));
         assertEquals("2", rexx.run("signal on syntax\ny = 1 + 'a'\nsyntax: return sigl"));
+        // A "#!" line alone is a program with no clause of its own, not an empty source.
+        assertNull(rexx.run("#!/usr/bin/regina"));
     }
 }

@@ -201,6 +201,27 @@ class HaltTest {
         assertInstanceOf(RexxHaltedException.class, end.thrown());
     }
 
+    /**
+     * An outer run's time limit, ending while a run nested in it on the same
+     * thread loops: the inner run halts, and the outer one after it.
+     */
+    @Test
+    @Timeout(60)
+    void timeLimitOfAnOuterRunStopsTheInnerOneToo() throws Exception {
+        Rexx inner = Rexx.withHandler(a -> "").with(new RexxOptions().errors(l -> { }));
+        Rexx outer = Rexx.withHandler(a -> inner.run("do forever; end"))
+            .with(new RexxOptions().timeLimit(Duration.ofMillis(100)).errors(l -> { }));
+        BlockingQueue<Ending> endings = new ArrayBlockingQueue<>(1);
+        start(outer, "x = KES('loop'); do forever; end", endings);
+        Ending end = endings.poll(30, TimeUnit.SECONDS);
+        assertTrue(end != null, "the runs did not halt");
+        RexxException e = assertInstanceOf(RexxException.class, end.thrown());
+        // Either the outer program saw HALT, or its KES call failed of the inner halt first.
+        assertTrue(e instanceof RexxHaltedException || e.getCause() instanceof RexxHaltedException, e.toString());
+        assertEquals("Kestrane", e.programName());
+        assertEquals("fine", POOL.submit(() -> outer.run("return 'fine'")).get());
+    }
+
     /** An interrupt that came before the run halts it at its first clause. */
     @Test
     void interruptedBeforeTheRun() {

@@ -1,0 +1,178 @@
+#include "bridge/run_halt.h"
+
+#define INCL_REXXSAA
+#include <rexxsaa.h>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace kes {
+
+namespace {
+
+// What the halting side and the signal handler know of one run. A halt
+// names the run it is for, so one that comes late, when the place holds
+// the thread's next run, is not taken for that run's.
+struct Slot {
+    std::atomic<jlong> id{0};       // 0: no run in this place
+    std::atomic<jlong> haltFor{0};  // the run asked to halt
+    std::atomic<bool> delivered{false};
+
+    bool asked() const {
+        const jlong run = id.load();
+        return run != 0 && haltFor.load() == run;
+    }
+};
+
+// Runs nested deeper than this on one thread cannot be halted from outside
+// (they still run); a KES call that runs Rexx that calls KES that runs Rexx
+// eight times over is not a program anyone writes twice.
+constexpr int kDepth = 8;
+
+// A thread's runs, innermost last. Each thread that ran Rexx from Java has
+// one, on the process's list for the thread's lifetime, so a run itself
+// takes no lock: the halting side reads the ids, the thread writes them.
+struct ThreadRuns {
+    pthread_t thread = pthread_self();
+    Slot slots[kDepth];
+    std::atomic<int> depth{0};  // also read by the signal handler on this thread
+
+    ThreadRuns();
+    ~ThreadRuns();
+};
+
+std::mutex listLock;
+std::vector<ThreadRuns*> threads;  // under listLock
+
+// The signal handler reads this one: plain, constantly initialised data,
+// which touching in a handler cannot set anything up.
+thread_local ThreadRuns* runsHere = nullptr;
+
+ThreadRuns::ThreadRuns() {
+    std::lock_guard<std::mutex> lock(listLock);
+    threads.push_back(this);
+    runsHere = this;
+}
+
+ThreadRuns::~ThreadRuns() {
+    runsHere = nullptr;
+    std::lock_guard<std::mutex> lock(listLock);
+    threads.erase(std::find(threads.begin(), threads.end(), this));
+}
+
+// Made on the thread's first run.
+thread_local ThreadRuns runsOfThread;
+
+struct sigaction previousAction {};
+int haltSignal = 0;
+
+void deliver(Slot& slot) {
+    if (!slot.delivered.exchange(true)) {
+        RexxSetHalt(0, 0);
+    }
+}
+
+// Delivers a halt asked for any run in place on this thread; false when
+// none was. The thread's interpreter halts the program running now; a halt
+// of an outer run halts the inner one too and stays due, to be delivered
+// again when the inner run ends.
+bool deliverRequested(ThreadRuns& runs) {
+    const int innermost = runs.depth.load() - 1;
+    for (int i = innermost; i >= 0; --i) {
+        Slot& slot = runs.slots[i];
+        if (slot.asked() && !slot.delivered.load()) {
+            if (i == innermost) {
+                deliver(slot);
+            } else {
+                RexxSetHalt(0, 0);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void onHaltSignal(int sig, siginfo_t* info, void* context) {
+    ThreadRuns* runs = runsHere;
+    if (runs != nullptr && deliverRequested(*runs)) {
+        return;
+    }
+    // Not ours: whoever had the signal before gets it.
+    if ((previousAction.sa_flags & SA_SIGINFO) != 0 && previousAction.sa_sigaction != nullptr) {
+        previousAction.sa_sigaction(sig, info, context);
+    } else if (previousAction.sa_handler != SIG_DFL && previousAction.sa_handler != SIG_IGN) {
+        previousAction.sa_handler(sig);
+    }
+}
+
+// A real-time signal the VM leaves alone: HotSpot takes SIGUSR2, glibc the
+// first two real-time ones.
+const bool installed = [] {
+    haltSignal = SIGRTMIN + 6;
+    struct sigaction action {};
+    action.sa_sigaction = onHaltSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    return sigaction(haltSignal, &action, &previousAction) == 0;
+}();
+
+}  // namespace
+
+bool haltSignalReady() { return installed; }
+
+bool haltRun(jlong runId) {
+    std::lock_guard<std::mutex> lock(listLock);
+    for (ThreadRuns* runs : threads) {
+        for (Slot& slot : runs->slots) {
+            if (slot.id.load() == runId) {
+                slot.haltFor = runId;
+                pthread_kill(runs->thread, haltSignal);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+HaltRegistration::HaltRegistration(JNIEnv* env, jobject control, jfieldID id, jfieldID requested)
+    : depth_(runsOfThread.depth.load()) {
+    ThreadRuns& runs = runsOfThread;
+    if (depth_ >= kDepth) {
+        depth_ = -1;
+        return;
+    }
+    Slot& slot = runs.slots[depth_];
+    slot.delivered = false;
+    // The halting side sets the Java field, then looks for the id; this
+    // side shows the id, then reads the field: one of them sees the other.
+    const jlong run = env->GetLongField(control, id);
+    slot.id.store(run);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const bool askedBefore = env->GetBooleanField(control, requested) == JNI_TRUE;
+    runs.depth.store(depth_ + 1);
+    if (askedBefore) {
+        slot.haltFor = run;
+        deliver(slot);
+    }
+}
+
+HaltRegistration::~HaltRegistration() {
+    if (depth_ < 0) {
+        return;
+    }
+    ThreadRuns& runs = runsOfThread;
+    // The signal handler stops seeing the run before its place is reused.
+    runs.depth.store(depth_);
+    runs.slots[depth_].id.store(0);
+    // An outer run asked to halt while this one ran gets it now.
+    deliverRequested(runs);
+}
+
+bool HaltRegistration::delivered() const { return depth_ >= 0 && runsOfThread.slots[depth_].delivered.load(); }
+
+}  // namespace kes

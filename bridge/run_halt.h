@@ -1,0 +1,40 @@
+// Halting a run of the Java API from another thread.
+//
+// RexxSetHalt acts on the calling thread only, so a halt is a signal sent
+// to the thread running the run, whose handler calls it there. The handler
+// acts only for a run that was asked to halt: a signal that arrives after
+// that run ended, or on a thread in no run, does nothing.
+#pragma once
+
+#include <jni.h>
+
+namespace kes {
+
+// The signal's handler is in place (installed when the library is loaded,
+// before a host looks at its handlers, so that no run changes them).
+bool haltSignalReady();
+
+// Asks the run `runId` to halt; false when no such run is under way.
+bool haltRun(jlong runId);
+
+// One run's place among the runs that can be halted, for the time of the
+// run on this thread. `control`'s long field `id` names it; its boolean
+// field `requested`, read once the run is in place, tells of a halt asked
+// for before, which is delivered at once. A run nested in another on the
+// same thread has a place of its own; a halt of the outer run asked for
+// while the inner one ran is delivered when the inner one ends.
+class HaltRegistration {
+public:
+    HaltRegistration(JNIEnv* env, jobject control, jfieldID id, jfieldID requested);
+    HaltRegistration(const HaltRegistration&) = delete;
+    HaltRegistration& operator=(const HaltRegistration&) = delete;
+    ~HaltRegistration();
+
+    // A halt reached the thread's interpreter while the run was in place.
+    bool delivered() const;
+
+private:
+    int depth_;  // the run's place on its thread, -1 when there was none
+};
+
+}  // namespace kes
