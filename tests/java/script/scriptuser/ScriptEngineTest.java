@@ -348,4 +348,25 @@ class ScriptEngineTest {
         }
         assertEquals("fine", POOL.submit(() -> engine.eval("return 'fine'")).get());
     }
+
+    @Test
+    @Timeout(60)
+    void anEvalPastItsTimeLimitIsHalted() throws Exception {
+        ScriptEngine engine = rexx();
+        engine.getContext().setErrorWriter(new StringWriter());
+        engine.put("kestrane.timeLimit", java.time.Duration.ofMillis(50));
+        ScriptException e = assertThrows(ScriptException.class, () -> engine.eval("say 'looping'\ndo forever; end"));
+        assertEquals("com.ostvik.kes.engines.rexx.RexxHaltedException", e.getCause().getClass().getName());
+        assertEquals(true, e.getCause().getClass().getMethod("timedOut").invoke(e.getCause()));
+        assertEquals(2, e.getLineNumber());
+        // Trapped, the halt is the script's to handle; a number is milliseconds too.
+        engine.put("kestrane.timeLimit", 50);
+        assertEquals("cleaned up", engine.eval("signal on halt; do forever; end; halt: return 'cleaned up'"));
+        assertThrows(IllegalArgumentException.class, () -> {
+            engine.put("kestrane.timeLimit", "soon");
+            engine.eval("nop");
+        });
+        engine.getBindings(ScriptContext.ENGINE_SCOPE).remove("kestrane.timeLimit");
+        assertEquals("1", engine.eval("return 1"));
+    }
 }

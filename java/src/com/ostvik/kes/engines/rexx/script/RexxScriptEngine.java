@@ -7,6 +7,7 @@ import java.lang.reflect.InvocationHandler;
 import java.lang.reflect.Method;
 import java.lang.reflect.Modifier;
 import java.lang.reflect.Proxy;
+import java.time.Duration;
 import java.util.ArrayList;
 import java.util.HashMap;
 import java.util.List;
@@ -54,6 +55,14 @@ import com.ostvik.kes.engines.rexx.commands.KesException;
  * routine, so the script's main code does not run first.
  */
 public final class RexxScriptEngine extends AbstractScriptEngine implements Compilable, Invocable {
+    /**
+     * A context attribute (in any scope): how long a run may take, a
+     * {@link Duration} or a number of milliseconds. A run still going then
+     * is halted, and its eval throws a ScriptException whose cause is the
+     * halt.
+     */
+    public static final String TIME_LIMIT = "kestrane.timeLimit";
+
     /**
      * The variable through which a run is told to call a routine, or just
      * to be parsed; a name no program is likely to use, and one that no
@@ -324,6 +333,15 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
             .output(context.getWriter())
             .errors(context.getErrorWriter())
             .input(lines(context.getReader()));
+        Object limit = context.getAttribute(TIME_LIMIT);
+        if (limit instanceof Duration d) {
+            options.timeLimit(d);
+        } else if (limit instanceof Number millis) {
+            options.timeLimit(Duration.ofMillis(millis.longValue()));
+        } else if (limit != null) {
+            throw new IllegalArgumentException(TIME_LIMIT + " must be a Duration or a number of milliseconds, not "
+                + limit.getClass().getName());
+        }
         Object fileName = context.getAttribute(ScriptEngine.FILENAME);
         if (fileName != null) {
             options.name(fileName.toString());
@@ -401,9 +419,9 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         return text;
     }
 
-    /** A key's name as Rexx spells the variable; null for keys that are not Rexx variables, or are javax.script's own. */
+    /** A key's name as Rexx spells the variable; null for keys that are not Rexx variables, or are javax.script's or the engine's own. */
     static String rexxName(String key) {
-        if (key == null || key.startsWith("javax.script.") || !VARIABLE.matcher(key).matches()) {
+        if (key == null || key.startsWith("javax.script.") || key.startsWith("kestrane.") || !VARIABLE.matcher(key).matches()) {
             return null;
         }
         int dot = key.indexOf('.');
