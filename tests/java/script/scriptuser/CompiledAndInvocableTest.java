@@ -63,6 +63,9 @@ class CompiledAndInvocableTest {
         "applyAsInt: return arg(1) ** arg(2)",
         "size: return KES('invoke', arg(1), 'size')",
         "same: return arg(1)",
+        "two: one: return 'two labels'",
+        "spaced  : /* a comment */ return 'spaced'",
+        "semi = 1; after: return 'after a semicolon'",
         "fails: procedure",
         "  x = 1",
         "  return x + 'a'",
@@ -150,7 +153,11 @@ class CompiledAndInvocableTest {
             Arguments.of("join", new Object[] {}, "///0/1"),
             Arguments.of("quiet", new Object[] {"x"}, null),
             Arguments.of("left", new Object[] {"abc", 1}, "the label, not the built-in"),
-            Arguments.of("size", new Object[] {List.of(1, 2, 3)}, "3"));
+            Arguments.of("size", new Object[] {List.of(1, 2, 3)}, "3"),
+            Arguments.of("two", new Object[] {}, "two labels"),
+            Arguments.of("one", new Object[] {}, "two labels"),
+            Arguments.of("Spaced", new Object[] {}, "spaced"),
+            Arguments.of("after", new Object[] {}, "after a semicolon"));
     }
 
     @ParameterizedTest
@@ -163,6 +170,41 @@ class CompiledAndInvocableTest {
         out.getBuffer().setLength(0);
         assertEquals(result, ((Invocable) engine).invokeFunction(name, args));
         assertTrue(!out.toString().contains("main code") && !out.toString().contains("evaluated"), out.toString());
+    }
+
+    @Test
+    void aRoutineSeesTheBindingsAndWritesThemBack() throws Exception {
+        ScriptEngine engine = rexx();
+        engine.eval(new StringReader("exit\ngreet: greeting = greeting'!'; return greeting arg(1)"));
+        engine.put("greeting", "hello");
+        assertEquals("hello! world", ((Invocable) engine).invokeFunction("greet", "world"));
+        assertEquals("hello!", engine.get("greeting"));
+    }
+
+    @Test
+    @Timeout(120)
+    void routinesCalledFromEightThreadsAtOnce() throws Exception {
+        ScriptEngine engine = rexx();
+        engine.eval(ROUTINES);
+        Invocable invocable = (Invocable) engine;
+        IntBinaryOperator power = invocable.getInterface(IntBinaryOperator.class);
+        List<Future<String>> threads = new ArrayList<>();
+        for (int t = 0; t < 8; t++) {
+            int thread = t;
+            threads.add(POOL.submit(() -> {
+                for (int i = 0; i < 300; i++) {
+                    Object doubled = invocable.invokeFunction("double", thread * 1000 + i);
+                    int squared = power.applyAsInt(thread + i, 2);
+                    if (!String.valueOf(2 * (thread * 1000 + i)).equals(doubled) || squared != (thread + i) * (thread + i)) {
+                        return "thread " + thread + " call " + i + ": " + doubled + " " + squared;
+                    }
+                }
+                return "ok";
+            }));
+        }
+        for (Future<String> f : threads) {
+            assertEquals("ok", f.get());
+        }
     }
 
     @Test

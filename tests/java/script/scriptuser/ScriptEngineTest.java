@@ -120,6 +120,16 @@ class ScriptEngineTest {
         assertThrows(ScriptException.class, () -> engine.eval("say 'before'\nsay 1 + 'a'", c));
         assertTrue(err.toString().contains("Error 41"), err.toString());
         assertTrue(out.toString().endsWith("before\n"), out.toString());
+        // Streams are read at each eval: a context's new writer, another context's own.
+        StringWriter second = new StringWriter();
+        c.setWriter(second);
+        engine.eval("say 'to the second'", c);
+        StringWriter third = new StringWriter();
+        engine.eval("say 'to the third'", context(third, err, ""));
+        engine.eval("say 'to the second again'", c);
+        assertEquals("to the second\nto the second again\n", second.toString());
+        assertEquals("to the third\n", third.toString());
+        assertTrue(out.toString().endsWith("before\n"), out.toString());
     }
 
     // --- bindings

@@ -3,6 +3,7 @@ package com.ostvik.kes.engines.rexx.script;
 import java.io.IOException;
 import java.io.Reader;
 import java.io.UncheckedIOException;
+import java.io.Writer;
 import java.lang.reflect.InvocationHandler;
 import java.lang.reflect.Method;
 import java.lang.reflect.Modifier;
@@ -327,12 +328,41 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         }
     }
 
-    private Object runScoped(Script s, String callClause, String[] args, ScriptContext context) throws ScriptException {
-        Objects.requireNonNull(context, "context");
-        RexxOptions options = new RexxOptions()
+    /** The streams of a context, and a Rexx that runs with them and nothing else. */
+    private record Streams(Writer out, Writer err, Reader in, Rexx rexx) {}
+
+    /**
+     * The last streams that a run with no variables, name or limit used:
+     * most evals of a program are such runs with the same streams, and
+     * need no options of their own.
+     */
+    private volatile Streams plain;
+
+    private RexxOptions streams(ScriptContext context) {
+        return new RexxOptions()
             .output(context.getWriter())
             .errors(context.getErrorWriter())
             .input(lines(context.getReader()));
+    }
+
+    private Object runScoped(Script s, String callClause, String[] args, ScriptContext context) throws ScriptException {
+        Objects.requireNonNull(context, "context");
+        Bindings engine = context.getBindings(ScriptContext.ENGINE_SCOPE);
+        Bindings global = context.getBindings(ScriptContext.GLOBAL_SCOPE);
+        if (callClause == null && (engine == null || engine.isEmpty()) && (global == null || global.isEmpty())
+                && context.getAttribute(ScriptEngine.FILENAME) == null && context.getAttribute(TIME_LIMIT) == null) {
+            Streams last = plain;
+            Writer out = context.getWriter();
+            Writer err = context.getErrorWriter();
+            Reader in = context.getReader();
+            if (last == null || last.out() != out || last.err() != err || last.in() != in) {
+                last = new Streams(out, err, in, rexx.with(streams(context)));
+                plain = last;
+            }
+            Rexx runner = last.rexx();
+            return fromRun(() -> runner.execute(s.runnable(), args), null).result().map(this::fromRexx).orElse(null);
+        }
+        RexxOptions options = streams(context);
         Object limit = context.getAttribute(TIME_LIMIT);
         if (limit instanceof Duration d) {
             options.timeLimit(d);
@@ -346,8 +376,6 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         if (fileName != null) {
             options.name(fileName.toString());
         }
-        Bindings engine = context.getBindings(ScriptContext.ENGINE_SCOPE);
-        Bindings global = context.getBindings(ScriptContext.GLOBAL_SCOPE);
         // Each variable's text as it went in, null for one left unset; the
         // first scope to hold a name decides.
         Map<String, String> sent = Map.of();
@@ -385,9 +413,21 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         if (callClause != null) {
             options.variable(CALL_VARIABLE, callClause);
         }
-        RexxResult result;
+        RexxResult result = fromRun(() -> rexx.with(options).execute(s.runnable(), args), fileName);
+        for (String key : backKeys) {
+            String name = rexxName(key);
+            String value = result.variable(name);
+            if (!Objects.equals(value, sent.get(name))) {
+                engine.put(key, value == null ? null : fromRexx(value));
+            }
+        }
+        return result.result().map(this::fromRexx).orElse(null);
+    }
+
+    /** The run's outcome; its failure as a ScriptException. */
+    private static RexxResult fromRun(java.util.function.Supplier<RexxResult> run, Object fileName) throws ScriptException {
         try {
-            result = rexx.with(options).execute(s.runnable(), args);
+            return run.get();
         } catch (RexxException e) {
             ScriptException failure = new ScriptException(e.getMessage(),
                 fileName != null ? fileName.toString() : e.programName(), e.line() > 0 ? e.line() : -1);
@@ -398,14 +438,6 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
             failure.initCause(e.getCause());
             throw failure;
         }
-        for (String key : backKeys) {
-            String name = rexxName(key);
-            String value = result.variable(name);
-            if (!Objects.equals(value, sent.get(name))) {
-                engine.put(key, value == null ? null : fromRexx(value));
-            }
-        }
-        return result.result().map(this::fromRexx).orElse(null);
     }
 
     /** A handle's object, else the text. */
