@@ -9,6 +9,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.StringReader;
 import java.io.StringWriter;
+import java.lang.reflect.UndeclaredThrowableException;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.Comparator;
@@ -282,10 +283,15 @@ class CompiledAndInvocableTest {
     }
 
     @Test
-    void aResultThatDoesNotFitTheReturnTypeIsRefused() throws ScriptException {
+    void aResultThatDoesNotFitOrAFailingRoutineThrowsThroughTheInterface() throws ScriptException {
         ScriptEngine engine = rexx();
-        engine.eval("exit\napplyAsInt: return 'not a number'");
+        engine.getContext().setErrorWriter(new StringWriter());
+        engine.eval("exit\napplyAsInt: if arg(1) = 0 then return 'not a number'\n  return arg(1) / 0");
         IntBinaryOperator op = ((Invocable) engine).getInterface(IntBinaryOperator.class);
-        assertInstanceOf(ClassCastException.class, assertThrows(RuntimeException.class, () -> op.applyAsInt(1, 2)));
+        assertInstanceOf(ClassCastException.class, assertThrows(RuntimeException.class, () -> op.applyAsInt(0, 2)));
+        // The interface's method declares no ScriptException, so Java's proxy wraps it.
+        UndeclaredThrowableException wrapped = assertThrows(UndeclaredThrowableException.class, () -> op.applyAsInt(1, 2));
+        ScriptException e = assertInstanceOf(ScriptException.class, wrapped.getCause());
+        assertEquals(3, e.getLineNumber());
     }
 }
