@@ -126,7 +126,40 @@ class CompiledAndInvocableTest {
         assertEquals("result", script.eval());
         assertEquals("ran\n", out.toString());
         assertEquals("after", engine.get("v"));
-        assertThrows(ScriptException.class, () -> ((Compilable) engine).compile("say 'a'\nx = (1 +"));
+        ScriptException e = assertThrows(ScriptException.class, () -> ((Compilable) engine).compile("say 'a'\nx = (1 +"));
+        assertTrue(e.getMessage().startsWith("Rexx error "), e.getMessage());
+        assertEquals("com.ostvik.kes.engines.rexx.RexxException", e.getCause().getClass().getName());
+        assertEquals("ran\n", out.toString());
+    }
+
+    @Test
+    void compiledScriptsPastTheLibrarysCacheOfImages() throws ScriptException {
+        // The library's cache of images takes 512 scripts; compiled ones are held beyond that.
+        ScriptEngine engine = rexx();
+        List<CompiledScript> scripts = new ArrayList<>();
+        for (int i = 0; i < 700; i++) {
+            scripts.add(((Compilable) engine).compile("return " + i + " + arg(1)"));
+        }
+        engine.put(ScriptEngine.ARGV, new String[] {"1000"});
+        for (int i = 0; i < scripts.size(); i++) {
+            assertEquals(String.valueOf(1000 + i), scripts.get(i).eval());
+        }
+    }
+
+    @Test
+    void compilingInsideARunningScriptAndFailingThereLeavesBothWorking() throws ScriptException {
+        // A syntax error found while the thread runs a script must not reach that script.
+        ScriptEngine engine = rexx();
+        engine.getContext().setErrorWriter(new StringWriter());
+        engine.put("engine", engine);
+        Object r = engine.eval(String.join("\n",
+            "signal on syntax",
+            "call KES 'invoke', engine, 'compile', 'x = (1 +'",
+            "return 'compiled'",
+            "syntax: return 'refused at line' sigl",
+            ""));
+        assertEquals("refused at line 2", r);
+        assertEquals("3", engine.eval("c = KES('invoke', engine, 'compile', 'return 1 + 2'); return KES('invoke', c, 'eval')"));
     }
 
     @Test

@@ -65,15 +65,17 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
     public static final String TIME_LIMIT = "kestrane.timeLimit";
 
     /**
-     * The variable through which a run is told to call a routine, or just
-     * to be parsed; a name no program is likely to use, and one that no
-     * binding sets.
+     * The variable through which a run is told to call a routine (or, to
+     * compile without the library's tokenising, to exit at once); a name no
+     * program is likely to use, and one that no binding sets.
      */
     static final String CALL_VARIABLE = "KES!CALL";
 
     /**
-     * Put before every script, on its first line, so its line numbers stay
-     * as written: unless told otherwise, it does nothing. An unset
+     * Put before a script whose routine a run calls (and before one to be
+     * compiled when the library cannot tokenise), on its first line, so its
+     * line numbers stay as written: unless told otherwise, it does nothing,
+     * and evals run the script as written, without it. An unset
      * variable's value is its name, and a comparison costs half of what a
      * call of SYMBOL() does (measured: 0.26 against 0.5 us a run). Quoted
      * names in the clauses it is given reach the built-in functions even
@@ -95,7 +97,10 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         this.factory = factory;
     }
 
-    /** A script as this engine runs it: the source with the prefix; its labels, found when first asked for. */
+    /**
+     * A script as this engine runs it: as written for an eval, with the
+     * prefix for a routine's call; its labels, found when first asked for.
+     */
     static final class Script {
         private final String source;
         private final String runnable;
@@ -108,6 +113,10 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
 
         static Script of(String source) {
             return new Script(Objects.requireNonNull(source, "script"));
+        }
+
+        String source() {
+            return source;
         }
 
         String runnable() {
@@ -136,7 +145,7 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
     public Object eval(String script, ScriptContext context) throws ScriptException {
         Script s = Script.of(script);
         last = s;
-        return run(s, null, arguments(context), context);
+        return run(s.source(), null, arguments(context), context);
     }
 
     @Override
@@ -157,17 +166,37 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
     // --- Compilable
 
     /**
-     * The script parsed once, here (a syntax error is thrown now); every
-     * eval of it, on any thread, runs from its tokenised image.
+     * The script parsed once, here, running nothing (a syntax error is
+     * thrown now); every eval of it, on any thread, runs from its tokenised
+     * image, which the compiled script holds.
      */
     @Override
     public CompiledScript compile(String script) throws ScriptException {
         Script s = Script.of(script);
-        // Parsing is what Regina does first with a run; told to exit at
-        // once, the run does nothing else, and leaves the image behind.
-        run(s, "exit", new String[0], context);
+        Object fileName = context.getAttribute(ScriptEngine.FILENAME);
+        String name = fileName == null ? null : fileName.toString();
+        int rc = ScriptImages.keep(s.source(), name);
+        RexxCompiledScript compiled;
+        if (rc == ScriptImages.UNAVAILABLE) {
+            // Parsing is what Regina does first with a run; told to exit at
+            // once, the run does nothing else, and leaves the image in the
+            // library's cache, within its bounds.
+            run(s.runnable(), "exit", new String[0], context);
+            compiled = new RexxCompiledScript(this, s, s.runnable());
+        } else if (rc != 0) {
+            int number = -rc;
+            String text = rc < 0 ? rexx.run("return errortext(arg(1))", Integer.toString(number)) : null;
+            String message = rc < 0 ? "Rexx error " + number + (text == null || text.isEmpty() ? "" : ": " + text)
+                : "the interpreter could not tokenise the script (return code " + rc + ")";
+            ScriptException failure = new ScriptException(message, name != null ? name : "Kestrane", -1);
+            failure.initCause(new RexxException(rc, message));
+            throw failure;
+        } else {
+            compiled = new RexxCompiledScript(this, s, s.source());
+            ScriptImages.releaseWhenUnreachable(compiled, s.source());
+        }
         last = s;
-        return new RexxCompiledScript(this, s);
+        return compiled;
     }
 
     @Override
@@ -175,9 +204,9 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         return compile(read(script));
     }
 
-    Object evalCompiled(Script s, ScriptContext context) throws ScriptException {
+    Object evalCompiled(Script s, String text, ScriptContext context) throws ScriptException {
         last = s;
-        return run(s, null, arguments(context), context);
+        return run(text, null, arguments(context), context);
     }
 
     // --- Invocable
@@ -309,7 +338,7 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
                 }
             }
             call.append(";if 'SYMBOL'('RESULT') == 'VAR' then exit result;exit");
-            return runScoped(s, call.toString(), texts, context);
+            return runScoped(s.runnable(), call.toString(), texts, context);
         } finally {
             scope.close(handle -> false);
         }
@@ -317,10 +346,10 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
 
     // --- the run
 
-    private Object run(Script s, String callClause, String[] args, ScriptContext context) throws ScriptException {
+    private Object run(String text, String callClause, String[] args, ScriptContext context) throws ScriptException {
         Handles.RunScope scope = commands.handles().openRunScope();
         try {
-            return runScoped(s, callClause, args, context);
+            return runScoped(text, callClause, args, context);
         } finally {
             // Handles handed in, and those the result and the variables
             // brought out, were turned into their objects by now.
@@ -345,7 +374,8 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
             .input(lines(context.getReader()));
     }
 
-    private Object runScoped(Script s, String callClause, String[] args, ScriptContext context) throws ScriptException {
+    /** Runs {@code text}, the script as written or with the prefix (then with {@code callClause}). */
+    private Object runScoped(String text, String callClause, String[] args, ScriptContext context) throws ScriptException {
         Objects.requireNonNull(context, "context");
         Bindings engine = context.getBindings(ScriptContext.ENGINE_SCOPE);
         Bindings global = context.getBindings(ScriptContext.GLOBAL_SCOPE);
@@ -360,7 +390,7 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
                 plain = last;
             }
             Rexx runner = last.rexx();
-            return fromRun(() -> runner.execute(s.runnable(), args), null).result().map(this::fromRexx).orElse(null);
+            return fromRun(() -> runner.execute(text, args), null).result().map(this::fromRexx).orElse(null);
         }
         RexxOptions options = streams(context);
         Object limit = context.getAttribute(TIME_LIMIT);
@@ -392,10 +422,10 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
                     continue;
                 }
                 Object value = e.getValue();
-                String text = value == null ? null : commands.toRexx(value);
-                sent.put(name, text);
-                if (text != null) {
-                    options.variable(name, text);
+                String rexxValue = value == null ? null : commands.toRexx(value);
+                sent.put(name, rexxValue);
+                if (rexxValue != null) {
+                    options.variable(name, rexxValue);
                 }
             }
         }
@@ -413,7 +443,7 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         if (callClause != null) {
             options.variable(CALL_VARIABLE, callClause);
         }
-        RexxResult result = fromRun(() -> rexx.with(options).execute(s.runnable(), args), fileName);
+        RexxResult result = fromRun(() -> rexx.with(options).execute(text, args), fileName);
         for (String key : backKeys) {
             String name = rexxName(key);
             String value = result.variable(name);

@@ -1,0 +1,45 @@
+package com.ostvik.kes.engines.rexx.script;
+
+import java.lang.ref.Cleaner;
+
+/**
+ * The library's hold on compiled scripts' images: a script tokenised
+ * without running, its image kept, whatever the bounds of the library's
+ * image cache, until its compiled script is unreachable.
+ */
+final class ScriptImages {
+    /** What {@link #keep} answers when the library has no such entry. */
+    static final int UNAVAILABLE = Integer.MIN_VALUE;
+
+    private static final Cleaner CLEANER = Cleaner.create(task -> {
+        Thread t = new Thread(task, "Rexx compiled scripts");
+        t.setDaemon(true);
+        return t;
+    });
+
+    private ScriptImages() {
+    }
+
+    /**
+     * Tokenises {@code source} and keeps its image: 0, or the negative Rexx
+     * error number of its syntax error (which Regina reports on standard
+     * error, naming {@code name}), or {@link #UNAVAILABLE}: a VM created by
+     * a Rexx program has only the natives of the bridge's own class bound.
+     */
+    static int keep(String source, String name) {
+        try {
+            return jniKeep(source, name);
+        } catch (UnsatisfiedLinkError notBound) {
+            return UNAVAILABLE;
+        }
+    }
+
+    /** Lets the image of {@code source} go once {@code holder} is unreachable. */
+    static void releaseWhenUnreachable(Object holder, String source) {
+        CLEANER.register(holder, () -> jniRelease(source));
+    }
+
+    private static native int jniKeep(String source, String name);
+
+    private static native void jniRelease(String source);
+}
