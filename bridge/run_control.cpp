@@ -399,8 +399,10 @@ bool readEnvironments(JNIEnv* env, jobjectArray names, std::vector<std::string>&
 
 // A halt delivered while the run was ending stays set in the thread's
 // interpreter and would stop the thread's next run at its first clause: a
-// quiet run of one clause takes it.
+// quiet run of one clause takes it. A halt sent meanwhile (for an outer
+// run on the thread) waits for it, so that this run does not take it too.
 void takeLeftoverHalt(JNIEnv* env) {
+    HaltSignalDeferred deferred;
     ControlledRun quiet;
     quiet.env = env;
     CurrentRun current(quiet);
@@ -510,15 +512,13 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     settings.exits = run.exits;
     CurrentRun current(run);
     std::optional<RunOutcome> out;
-    bool halted = false;
     {
         HaltRegistration halt(env, control, c->id, c->haltRequested);
         out = runRexx(env, {self, source, args, true, &settings});
-        halted = halt.delivered();
-    }
-    if (halted && (!out || out->rc != kHaltedReturnCode)) {
-        takeLeftoverHalt(env);
-    }
+        if (halt.end() && (!out || out->rc != kHaltedReturnCode)) {
+            takeLeftoverHalt(env);
+        }
+    }  // only now may an outer run's halt, due meanwhile, reach the interpreter
     if (!out) {
         return nullptr;
     }

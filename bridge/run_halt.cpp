@@ -125,6 +125,15 @@ const bool installed = [] {
 
 bool haltSignalReady() { return installed; }
 
+HaltSignalDeferred::HaltSignalDeferred() {
+    sigset_t halt;
+    sigemptyset(&halt);
+    sigaddset(&halt, haltSignal);
+    pthread_sigmask(SIG_BLOCK, &halt, &before_);
+}
+
+HaltSignalDeferred::~HaltSignalDeferred() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
 bool haltRun(jlong runId) {
     std::lock_guard<std::mutex> lock(listLock);
     for (ThreadRuns* runs : threads) {
@@ -161,18 +170,24 @@ HaltRegistration::HaltRegistration(JNIEnv* env, jobject control, jfieldID id, jf
     }
 }
 
-HaltRegistration::~HaltRegistration() {
+bool HaltRegistration::end() {
     if (depth_ < 0) {
-        return;
+        return delivered_;
     }
     ThreadRuns& runs = runsOfThread;
     // The signal handler stops seeing the run before its place is reused.
     runs.depth.store(depth_);
     runs.slots[depth_].id.store(0);
-    // An outer run asked to halt while this one ran gets it now.
-    deliverRequested(runs);
+    delivered_ = runs.slots[depth_].delivered.load();
+    depth_ = -1;
+    return delivered_;
 }
 
-bool HaltRegistration::delivered() const { return depth_ >= 0 && runsOfThread.slots[depth_].delivered.load(); }
+HaltRegistration::~HaltRegistration() {
+    end();
+    if (runsHere != nullptr) {
+        deliverRequested(*runsHere);
+    }
+}
 
 }  // namespace kes

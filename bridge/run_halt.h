@@ -7,6 +7,7 @@
 #pragma once
 
 #include <jni.h>
+#include <signal.h>
 
 namespace kes {
 
@@ -16,6 +17,19 @@ bool haltSignalReady();
 
 // Asks the run `runId` to halt; false when no such run is under way.
 bool haltRun(jlong runId);
+
+// Keeps the halt signal off the calling thread while it lives: one sent
+// meanwhile waits, and arrives when this ends.
+class HaltSignalDeferred {
+public:
+    HaltSignalDeferred();
+    HaltSignalDeferred(const HaltSignalDeferred&) = delete;
+    HaltSignalDeferred& operator=(const HaltSignalDeferred&) = delete;
+    ~HaltSignalDeferred();
+
+private:
+    sigset_t before_;
+};
 
 // One run's place among the runs that can be halted, for the time of the
 // run on this thread. `control`'s long field `id` names it; its boolean
@@ -28,13 +42,17 @@ public:
     HaltRegistration(JNIEnv* env, jobject control, jfieldID id, jfieldID requested);
     HaltRegistration(const HaltRegistration&) = delete;
     HaltRegistration& operator=(const HaltRegistration&) = delete;
+    // Ends the registration; an outer run that was asked to halt meanwhile gets it now.
     ~HaltRegistration();
 
-    // A halt reached the thread's interpreter while the run was in place.
-    bool delivered() const;
+    // Takes the run out of its place, for good, and answers whether a halt
+    // reached the thread's interpreter while it was in place. Only then is
+    // the answer final: a signal may come until the very end.
+    bool end();
 
 private:
-    int depth_;  // the run's place on its thread, -1 when there was none
+    int depth_;  // the run's place on its thread, -1 when there is none
+    bool delivered_ = false;
 };
 
 }  // namespace kes

@@ -11,6 +11,7 @@ import java.util.List;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
+import org.junit.jupiter.params.provider.ValueSource;
 
 /**
  * A run from Java addresses SYSTEM, as a regina process does: a command runs
@@ -88,6 +89,19 @@ class EnvironmentTest {
         RexxException e = assertThrows(RexxException.class, () -> rexx.run("nop\nsignal on error\n'throw'"));
         assertSame(refused, e.getCause());
         assertEquals(3, e.line());
+    }
+
+    /**
+     * A source with no clause of its own (Regina crashes on such a program)
+     * still has the starting ADDRESS: it runs and answers nothing.
+     */
+    @ParameterizedTest
+    @ValueSource(strings = {"", "   ", "/* only a comment */", ";", "\n\n"})
+    void sourcesWithNoClauseOfTheirOwn(String source) {
+        assertNull(Rexx.withHandler(a -> "unused").run(source));
+        RexxAndJava bridge = new RexxAndJava(a -> "unused");
+        bridge.jniRegisterKES();
+        assertNull(bridge.jniRexxStart(source, null));
     }
 
     /**

@@ -222,6 +222,27 @@ class HaltTest {
         assertEquals("fine", POOL.submit(() -> outer.run("return 'fine'")).get());
     }
 
+    /**
+     * Time limits that end around the end of their run, some before it and
+     * some just after: the halt must never reach the next run on the thread.
+     */
+    @Test
+    @Timeout(120)
+    void lateHaltsNeverReachTheNextRun() {
+        Rexx plain = Rexx.withHandler(a -> "").with(new RexxOptions().errors(l -> { }));
+        int halted = 0;
+        for (int i = 0; i < 2000; i++) {
+            Rexx limited = plain.with(new RexxOptions().timeLimit(Duration.ofNanos(1000 + (i % 50) * 1000))
+                .errors(l -> { }));
+            try {
+                limited.run("do 300; end; return 1");
+            } catch (RexxHaltedException e) {
+                halted++;
+            }
+            assertEquals("2", plain.run("do 3000; end; return 2"), "after run " + i + ", " + halted + " halted");
+        }
+    }
+
     /** An interrupt that came before the run halts it at its first clause. */
     @Test
     void interruptedBeforeTheRun() {

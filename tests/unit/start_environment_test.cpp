@@ -1,0 +1,57 @@
+// Where a run's starting ADDRESS goes in its source. Regina skips a first
+// line that begins with "#!", and reports lines by number, so the clause
+// must sit on the first line Regina reads, and move no line; a "#!" line
+// alone must still leave Regina a clause, since it crashes on a program
+// with none. The interpreter's allocator is plain malloc on Unix, so the
+// copies need no running interpreter.
+#include "bridge/start_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string started(const std::string& source, const char* environment = "SYSTEM") {
+    std::size_t length = 0;
+    kes::RexxMemory copy = kes::startingIn(environment, source.data(), source.size(), length);
+    EXPECT_TRUE(copy);
+    EXPECT_EQ('\0', copy.get()[length]);
+    return std::string(copy.get(), length);
+}
+
+TEST(StartingIn, TheClauseGoesOnTheFirstLineRead) {
+    const struct {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"say 1\nsay 2", "address SYSTEM;say 1\nsay 2"},
+        {"", "address SYSTEM;"},
+        {"/* a comment */\nreturn", "address SYSTEM;/* a comment */\nreturn"},
+        {"#!/usr/bin/regina\nsay 1", "#!/usr/bin/regina\naddress SYSTEM;say 1"},
+        {"#!/usr/bin/regina", "#!/usr/bin/regina\naddress SYSTEM;"},
+        {"#!\n", "#!\naddress SYSTEM;"},
+        {"# not a shebang", "address SYSTEM;# not a shebang"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.expected, started(c.source)) << c.source;
+    }
+}
+
+TEST(StartingIn, NulBytesAndTheEnvironmentNameAreKept) {
+    EXPECT_EQ(std::string("address EDITOR;say '\0'", 22), started(std::string("say '\0'", 7), "EDITOR"));
+}
+
+TEST(EnvironmentName, OnlyRexxSymbolsThatAreNotConstants) {
+    for (const char* good : {"SYSTEM", "editor", "KES_1", "A.B", "!x", "?y", "@z", "#w", "$v", "_u"}) {
+        EXPECT_TRUE(kes::isEnvironmentName(good, std::string(good).size())) << good;
+    }
+    for (const char* bad : {"", "1abc", ".x", "a b", "x'", "x-y", "x;y"}) {
+        EXPECT_FALSE(kes::isEnvironmentName(bad, std::string(bad).size())) << bad;
+    }
+    const std::string longest(250, 'x');
+    EXPECT_TRUE(kes::isEnvironmentName(longest.data(), longest.size()));
+    EXPECT_FALSE(kes::isEnvironmentName((longest + "x").data(), 251));
+}
+
+}  // namespace
