@@ -7,6 +7,7 @@
 #include "bridge/jni_support.h"
 #include "bridge/rexx_run.h"
 #include "bridge/run_control.h"
+#include "bridge/script_images.h"
 #include "bridge/signals.h"
 #include "bridge/thread_context.h"
 #include "rexxpkg/registration.h"
@@ -115,6 +116,9 @@ NativesBound registerNativeMethods(JNIEnv* env) {
         env->ExceptionClear();
     }
     env->DeleteLocalRef(cls);
+    if (registered) {
+        registerScriptImageNatives(env);
+    }
     return registered ? NativesBound::bound : NativesBound::refused;
 }
 

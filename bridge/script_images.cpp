@@ -119,3 +119,25 @@ JNIEXPORT void JNICALL Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniR
 }
 
 }  // extern "C"
+
+namespace kes {
+
+void registerScriptImageNatives(JNIEnv* env) {
+    const JNINativeMethod methods[] = {
+        {const_cast<char*>("jniKeep"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;)I"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniKeep)},
+        {const_cast<char*>("jniRelease"), const_cast<char*>("(Ljava/lang/String;)V"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniRelease)},
+    };
+    jclass cls = env->FindClass("com/ostvik/kes/engines/rexx/script/ScriptImages");
+    if (cls == nullptr) {
+        env->ExceptionClear();
+        return;
+    }
+    if (env->RegisterNatives(cls, methods, static_cast<jint>(sizeof methods / sizeof methods[0])) != 0) {
+        env->ExceptionClear();
+    }
+    env->DeleteLocalRef(cls);
+}
+
+}  // namespace kes
