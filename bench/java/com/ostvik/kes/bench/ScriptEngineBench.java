@@ -84,10 +84,20 @@ public final class ScriptEngineBench {
             cases.add(new Case("proc_" + e[1] + "_eval_us", () -> engine.eval(proc), procRuns));
         }
 
-        for (Case c : cases) {
-            for (int i = 0; i < c.runs() / 5 + 100; i++) {
+        // Warmed up for a fifth of its runs, or a second at most; a slow case
+        // (Rhino compiling at each eval) then runs as many times as fill a
+        // quarter of a second, so the whole stays within a minute or so.
+        int[] counts = new int[cases.size()];
+        for (int k = 0; k < cases.size(); k++) {
+            Case c = cases.get(k);
+            long t0 = System.nanoTime();
+            int warm = 0;
+            while (warm < c.runs() / 5 + 100 && System.nanoTime() - t0 < 1_000_000_000L) {
                 c.eval().run();
+                warm++;
             }
+            double perRun = (System.nanoTime() - t0) / (double) warm;
+            counts[k] = (int) Math.max(10, Math.min(c.runs(), 250e6 / perRun));
         }
         double[] best = new double[cases.size()];
         Arrays.fill(best, Double.MAX_VALUE);
@@ -95,10 +105,10 @@ public final class ScriptEngineBench {
             for (int k = 0; k < cases.size(); k++) {
                 Case c = cases.get(k);
                 long t0 = System.nanoTime();
-                for (int i = 0; i < c.runs(); i++) {
+                for (int i = 0; i < counts[k]; i++) {
                     c.eval().run();
                 }
-                best[k] = Math.min(best[k], (System.nanoTime() - t0) / 1e3 / c.runs());
+                best[k] = Math.min(best[k], (System.nanoTime() - t0) / 1e3 / counts[k]);
             }
         }
         for (int k = 0; k < cases.size(); k++) {
