@@ -12,18 +12,15 @@ import javax.script.ScriptException;
 final class RexxCompiledScript extends CompiledScript {
     private final RexxScriptEngine engine;
     private final RexxScriptEngine.Script script;
-    /** What runs: the script as written, or with the engine's prefix when the library could not tokenise it. */
-    private final String text;
 
-    RexxCompiledScript(RexxScriptEngine engine, RexxScriptEngine.Script script, String text) {
+    RexxCompiledScript(RexxScriptEngine engine, RexxScriptEngine.Script script) {
         this.engine = engine;
         this.script = script;
-        this.text = text;
     }
 
     @Override
     public Object eval(ScriptContext context) throws ScriptException {
-        return engine.evalCompiled(script, text, context);
+        return engine.evalCompiled(script, context);
     }
 
     @Override

@@ -65,17 +65,15 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
     public static final String TIME_LIMIT = "kestrane.timeLimit";
 
     /**
-     * The variable through which a run is told to call a routine (or, to
-     * compile without the library's tokenising, to exit at once); a name no
-     * program is likely to use, and one that no binding sets.
+     * The variable through which a run is told to call a routine; a name
+     * no program is likely to use, and one that no binding sets.
      */
     static final String CALL_VARIABLE = "KES!CALL";
 
     /**
-     * Put before a script whose routine a run calls (and before one to be
-     * compiled when the library cannot tokenise), on its first line, so its
-     * line numbers stay as written: unless told otherwise, it does nothing,
-     * and evals run the script as written, without it. An unset
+     * Put before a script whose routine a run calls, on its first line, so
+     * its line numbers stay as written: unless told otherwise, it does
+     * nothing; evals run the script as written, without it. An unset
      * variable's value is its name, and a comparison costs half of what a
      * call of SYMBOL() does (measured: 0.26 against 0.5 us a run). Quoted
      * names in the clauses it is given reach the built-in functions even
@@ -99,16 +97,16 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
 
     /**
      * A script as this engine runs it: as written for an eval, with the
-     * prefix for a routine's call; its labels, found when first asked for.
+     * prefix for a routine's call; that text and its labels are made when
+     * first asked for.
      */
     static final class Script {
         private final String source;
-        private final String runnable;
+        private volatile String runnable;
         private volatile Set<String> labels;
 
         private Script(String source) {
             this.source = source;
-            this.runnable = withPrefix(source);
         }
 
         static Script of(String source) {
@@ -120,7 +118,12 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         }
 
         String runnable() {
-            return runnable;
+            String text = runnable;
+            if (text == null) {
+                text = withPrefix(source);
+                runnable = text;
+            }
+            return text;
         }
 
         Set<String> labels() {
@@ -176,14 +179,7 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         Object fileName = context.getAttribute(ScriptEngine.FILENAME);
         String name = fileName == null ? null : fileName.toString();
         int rc = ScriptImages.keep(s.source(), name);
-        RexxCompiledScript compiled;
-        if (rc == ScriptImages.UNAVAILABLE) {
-            // Parsing is what Regina does first with a run; told to exit at
-            // once, the run does nothing else, and leaves the image in the
-            // library's cache, within its bounds.
-            run(s.runnable(), "exit", new String[0], context);
-            compiled = new RexxCompiledScript(this, s, s.runnable());
-        } else if (rc != 0) {
+        if (rc != 0) {
             int number = -rc;
             String text = rc < 0 ? rexx.run("return errortext(arg(1))", Integer.toString(number)) : null;
             String message = rc < 0 ? "Rexx error " + number + (text == null || text.isEmpty() ? "" : ": " + text)
@@ -191,10 +187,9 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
             ScriptException failure = new ScriptException(message, name != null ? name : "Kestrane", -1);
             failure.initCause(new RexxException(rc, message));
             throw failure;
-        } else {
-            compiled = new RexxCompiledScript(this, s, s.source());
-            ScriptImages.releaseWhenUnreachable(compiled, s.source());
         }
+        RexxCompiledScript compiled = new RexxCompiledScript(this, s);
+        ScriptImages.releaseWhenUnreachable(compiled, s.source());
         last = s;
         return compiled;
     }
@@ -204,9 +199,9 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         return compile(read(script));
     }
 
-    Object evalCompiled(Script s, String text, ScriptContext context) throws ScriptException {
+    Object evalCompiled(Script s, ScriptContext context) throws ScriptException {
         last = s;
-        return run(text, null, arguments(context), context);
+        return run(s.source(), null, arguments(context), context);
     }
 
     // --- Invocable

@@ -8,9 +8,6 @@ import java.lang.ref.Cleaner;
  * image cache, until its compiled script is unreachable.
  */
 final class ScriptImages {
-    /** What {@link #keep} answers when the library has no such entry. */
-    static final int UNAVAILABLE = Integer.MIN_VALUE;
-
     private static final Cleaner CLEANER = Cleaner.create(task -> {
         Thread t = new Thread(task, "Rexx compiled scripts");
         t.setDaemon(true);
@@ -21,17 +18,12 @@ final class ScriptImages {
     }
 
     /**
-     * Tokenises {@code source} and keeps its image: 0, or the negative Rexx
-     * error number of its syntax error (which Regina reports on standard
-     * error, naming {@code name}), or {@link #UNAVAILABLE}: a VM created by
-     * a Rexx program has only the natives of the bridge's own class bound.
+     * Tokenises {@code source}, running nothing, and keeps its image: 0, or
+     * the negative Rexx error number of its syntax error (which Regina
+     * reports on standard error, naming {@code name}).
      */
     static int keep(String source, String name) {
-        try {
-            return jniKeep(source, name);
-        } catch (UnsatisfiedLinkError notBound) {
-            return UNAVAILABLE;
-        }
+        return jniKeep(source, name);
     }
 
     /** Lets the image of {@code source} go once {@code holder} is unreachable. */
