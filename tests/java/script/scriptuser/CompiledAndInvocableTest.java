@@ -67,6 +67,8 @@ class CompiledAndInvocableTest {
         "two: one: return 'two labels'",
         "spaced  : /* a comment */ return 'spaced'",
         "semi = 1; after: return 'after a semicolon'",
+        "on: return 'a routine named like CALL ON' arg(1)",
+        "error: return 'a condition' arg(1)",
         "fails: procedure",
         "  x = 1",
         "  return x + 'a'",
@@ -191,7 +193,9 @@ class CompiledAndInvocableTest {
             Arguments.of("two", new Object[] {}, "two labels"),
             Arguments.of("one", new Object[] {}, "two labels"),
             Arguments.of("Spaced", new Object[] {}, "spaced"),
-            Arguments.of("after", new Object[] {}, "after a semicolon"));
+            Arguments.of("after", new Object[] {}, "after a semicolon"),
+            Arguments.of("on", new Object[] {"x"}, "a routine named like CALL ON x"),
+            Arguments.of("error", new Object[] {"y"}, "a condition y"));
     }
 
     @ParameterizedTest

@@ -324,16 +324,21 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         Handles.RunScope scope = commands.handles().openRunScope();
         try {
             String[] texts = new String[args.length];
-            StringBuilder call = new StringBuilder("call ").append(label);
+            StringBuilder list = new StringBuilder();
             for (int i = 0; i < args.length; i++) {
                 texts[i] = args[i] == null ? null : commands.toRexx(args[i]);
-                call.append(i == 0 ? " " : ",");
+                if (i > 0) {
+                    list.append(',');
+                }
                 if (texts[i] != null) {
-                    call.append("'ARG'(").append(i + 1).append(')');
+                    list.append("'ARG'(").append(i + 1).append(')');
                 }
             }
-            call.append(";if 'SYMBOL'('RESULT') == 'VAR' then exit result;exit");
-            return runScoped(s.runnable(), call.toString(), texts, context);
+            // CALL ON and CALL OFF set up traps, so routines of those names
+            // are called as functions, which must answer a value.
+            String call = label.equals("ON") || label.equals("OFF") ? "exit " + label + "(" + list + ")"
+                : "call " + label + " " + list + ";if 'SYMBOL'('RESULT') == 'VAR' then exit result;exit";
+            return runScoped(s.runnable(), call, texts, context);
         } finally {
             scope.close(handle -> false);
         }
