@@ -62,6 +62,47 @@ long tokenise(const char* text, std::size_t length, const std::string& name, std
     return rc;
 }
 
+// Whether the calling thread is inside a running program, which a syntax
+// error of a nested run would make Regina jump back into, past every C and
+// Java frame in between (measured); another thread has no program to jump to.
+bool insideProgram() { return bridgeState().active.bound(); }
+
+// Tokenises `source` as runs of the Java API see it, on a thread of its own
+// when this one is inside a program, and hands a good image to `keep`.
+// Answers RexxStart's return: 0, or the negative Rexx error number.
+template <typename Keep>
+jint tokeniseAndKeep(JNIEnv* env, jstring source, jstring name, const char* caller, Keep keep) {
+    RexxMemory text;
+    std::size_t length = 0;
+    if (!runnableText(env, source, caller, text, length)) {
+        return 1;
+    }
+    std::string programName = "Kestrane";
+    if (name != nullptr) {
+        const char* chars = env->GetStringUTFChars(name, nullptr);
+        if (chars == nullptr) {
+            return 1;
+        }
+        programName = chars;
+        env->ReleaseStringUTFChars(name, chars);
+    }
+    std::string image;
+    long rc = 0;
+    if (insideProgram()) {
+        std::thread alone([&] { rc = tokenise(text.get(), length, programName, image); });
+        alone.join();
+    } else {
+        rc = tokenise(text.get(), length, programName, image);
+    }
+    if (rc == 0 && image.empty()) {
+        rc = 1;
+    }
+    if (rc == 0) {
+        keep(text.get(), length, image.data(), image.size());
+    }
+    return static_cast<jint>(rc);
+}
+
 }  // namespace
 
 }  // namespace kes
@@ -71,38 +112,17 @@ extern "C" {
 JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniKeep(JNIEnv* env, jclass,
                                                                                   jstring source, jstring name) {
     return kes::guardedJniEntry(env, "jniKeep", jint{1}, [&]() -> jint {
-        kes::RexxMemory text;
-        std::size_t length = 0;
-        if (!kes::runnableText(env, source, "ScriptImages.jniKeep(): no script", text, length)) {
-            return 1;
+        return kes::tokeniseAndKeep(env, source, name, "ScriptImages.jniKeep(): no script", kes::pinImage);
+    });
+}
+
+JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniCheckNested(JNIEnv* env, jclass,
+                                                                                         jstring source, jstring name) {
+    return kes::guardedJniEntry(env, "jniCheckNested", jint{1}, [&]() -> jint {
+        if (!kes::insideProgram()) {
+            return 0;
         }
-        std::string programName = "Kestrane";
-        if (name != nullptr) {
-            const char* chars = env->GetStringUTFChars(name, nullptr);
-            if (chars == nullptr) {
-                return 1;
-            }
-            programName = chars;
-            env->ReleaseStringUTFChars(name, chars);
-        }
-        std::string image;
-        long rc = 0;
-        if (kes::bridgeState().active.bound()) {
-            // Inside a running program on this thread, a syntax error would
-            // make Regina jump back into that program past every frame in
-            // between (measured); another thread has no program to jump to.
-            std::thread alone([&] { rc = kes::tokenise(text.get(), length, programName, image); });
-            alone.join();
-        } else {
-            rc = kes::tokenise(text.get(), length, programName, image);
-        }
-        if (rc == 0 && image.empty()) {
-            rc = 1;
-        }
-        if (rc == 0) {
-            kes::pinImage(text.get(), length, image.data(), image.size());
-        }
-        return static_cast<jint>(rc);
+        return kes::tokeniseAndKeep(env, source, name, "ScriptImages.jniCheckNested(): no script", kes::keepImage);
     });
 }
 
@@ -128,6 +148,8 @@ void registerScriptImageNatives(JNIEnv* env) {
          reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniKeep)},
         {const_cast<char*>("jniRelease"), const_cast<char*>("(Ljava/lang/String;)V"),
          reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniRelease)},
+        {const_cast<char*>("jniCheckNested"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;)I"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniCheckNested)},
     };
     jclass cls = env->FindClass("com/ostvik/kes/engines/rexx/script/ScriptImages");
     if (cls == nullptr) {

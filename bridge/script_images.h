@@ -21,6 +21,12 @@ extern "C" {
 // error under `name`.
 JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniKeep(JNIEnv* env, jclass,
                                                                                   jstring source, jstring name);
+// Inside a running program on the calling thread, tokenises `source` on a
+// thread of its own and keeps its image within the cache's bounds, so that
+// the nested run that follows finds no syntax error to jump back into the
+// program with; elsewhere does nothing. Answers as jniKeep does.
+JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniCheckNested(JNIEnv* env, jclass,
+                                                                                         jstring source, jstring name);
 // Lets one pin of `source`'s image go.
 JNIEXPORT void JNICALL Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniRelease(JNIEnv* env, jclass,
                                                                                      jstring source);

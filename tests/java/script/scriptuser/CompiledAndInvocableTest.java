@@ -162,6 +162,15 @@ class CompiledAndInvocableTest {
             ""));
         assertEquals("refused at line 2", r);
         assertEquals("3", engine.eval("c = KES('invoke', engine, 'compile', 'return 1 + 2'); return KES('invoke', c, 'eval')"));
+        // An eval there is checked the same way before it runs.
+        r = engine.eval(String.join("\n",
+            "signal on syntax",
+            "call KES 'invoke', engine, 'eval', 'say 1' || '0a'x || 'x = (1 +'",
+            "return 'evaluated'",
+            "syntax: return 'refused at line' sigl",
+            ""));
+        assertEquals("refused at line 2", r);
+        assertEquals("42", engine.eval("return KES('invoke', engine, 'eval', 'return 6 * 7')"));
     }
 
     @Test

@@ -148,7 +148,28 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
     public Object eval(String script, ScriptContext context) throws ScriptException {
         Script s = Script.of(script);
         last = s;
+        checkNested(s.source(), context);
         return run(s.source(), null, arguments(context), context);
+    }
+
+    /** A syntax error found before a run nested in a running program, where it would do harm. */
+    private void checkNested(String text, ScriptContext context) throws ScriptException {
+        Object fileName = context.getAttribute(ScriptEngine.FILENAME);
+        String name = fileName == null ? null : fileName.toString();
+        int rc = ScriptImages.checkNested(text, name);
+        if (rc != 0) {
+            throw syntaxError(rc, name);
+        }
+    }
+
+    private ScriptException syntaxError(int rc, String name) {
+        int number = -rc;
+        String text = rc < 0 ? rexx.run("return errortext(arg(1))", Integer.toString(number)) : null;
+        String message = rc < 0 ? "Rexx error " + number + (text == null || text.isEmpty() ? "" : ": " + text)
+            : "the interpreter could not tokenise the script (return code " + rc + ")";
+        ScriptException failure = new ScriptException(message, name != null ? name : "Kestrane", -1);
+        failure.initCause(new RexxException(rc, message));
+        return failure;
     }
 
     @Override
@@ -180,13 +201,7 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         String name = fileName == null ? null : fileName.toString();
         int rc = ScriptImages.keep(s.source(), name);
         if (rc != 0) {
-            int number = -rc;
-            String text = rc < 0 ? rexx.run("return errortext(arg(1))", Integer.toString(number)) : null;
-            String message = rc < 0 ? "Rexx error " + number + (text == null || text.isEmpty() ? "" : ": " + text)
-                : "the interpreter could not tokenise the script (return code " + rc + ")";
-            ScriptException failure = new ScriptException(message, name != null ? name : "Kestrane", -1);
-            failure.initCause(new RexxException(rc, message));
-            throw failure;
+            throw syntaxError(rc, name);
         }
         RexxCompiledScript compiled = new RexxCompiledScript(this, s);
         ScriptImages.releaseWhenUnreachable(compiled, s.source());
@@ -338,6 +353,7 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
             // are called as functions, which must answer a value.
             String call = label.equals("ON") || label.equals("OFF") ? "exit " + label + "(" + list + ")"
                 : "call " + label + " " + list + ";if 'SYMBOL'('RESULT') == 'VAR' then exit result;exit";
+            checkNested(s.runnable(), context);
             return runScoped(s.runnable(), call, texts, context);
         } finally {
             scope.close(handle -> false);

@@ -26,6 +26,17 @@ final class ScriptImages {
         return jniKeep(source, name);
     }
 
+    /**
+     * When the calling thread is inside a running program (a Rexx program
+     * called the Java code that runs this one), tokenises {@code source}
+     * on a thread of its own, where a syntax error cannot jump back into
+     * that program, and keeps its image for the run that follows; answers
+     * as {@link #keep}. Elsewhere it answers 0 at once.
+     */
+    static int checkNested(String source, String name) {
+        return jniCheckNested(source, name);
+    }
+
     /** Lets the image of {@code source} go once {@code holder} is unreachable. */
     static void releaseWhenUnreachable(Object holder, String source) {
         CLEANER.register(holder, () -> jniRelease(source));
@@ -34,4 +45,6 @@ final class ScriptImages {
     private static native int jniKeep(String source, String name);
 
     private static native void jniRelease(String source);
+
+    private static native int jniCheckNested(String source, String name);
 }
