@@ -285,6 +285,51 @@ class ScriptEngineTest {
     }
 
     @Test
+    void aFailingWriterFailsTheEval() {
+        ScriptEngine engine = rexx();
+        engine.getContext().setErrorWriter(new StringWriter());
+        engine.getContext().setWriter(new java.io.Writer() {
+            @Override
+            public void write(char[] text, int from, int length) throws java.io.IOException {
+                throw new java.io.IOException("disk full");
+            }
+
+            @Override
+            public void flush() {
+            }
+
+            @Override
+            public void close() {
+            }
+        });
+        ScriptException e = assertThrows(ScriptException.class, () -> engine.eval("say 'lost'"));
+        assertEquals("disk full", rootCause(e).getMessage());
+        engine.getContext().setWriter(new java.io.Writer() {
+            @Override
+            public void write(char[] text, int from, int length) {
+            }
+
+            @Override
+            public void flush() throws java.io.IOException {
+                throw new java.io.IOException("cannot flush");
+            }
+
+            @Override
+            public void close() {
+            }
+        });
+        e = assertThrows(ScriptException.class, () -> engine.eval("say 'kept until the end'"));
+        assertEquals("cannot flush", rootCause(e).getMessage());
+    }
+
+    private static Throwable rootCause(Throwable t) {
+        while (t.getCause() != null) {
+            t = t.getCause();
+        }
+        return t;
+    }
+
+    @Test
     void aThrowingJavaCallIsAtTheEndOfTheCauseChain() {
         ScriptEngine engine = rexx();
         engine.getContext().setErrorWriter(new StringWriter());

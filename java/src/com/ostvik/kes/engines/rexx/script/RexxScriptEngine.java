@@ -480,9 +480,8 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
             failure.initCause(e);
             throw failure;
         } catch (UncheckedIOException e) {
-            ScriptException failure = new ScriptException(e.getCause());
-            failure.initCause(e.getCause());
-            throw failure;
+            // A writer of the context failed to flush at the run's end.
+            throw new ScriptException(e.getCause());
         }
     }
 
