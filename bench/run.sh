@@ -55,6 +55,19 @@ thread_counts=$(printf '%s\n' 1 2 4 8 "$ncpu" | awk -v n="$ncpu" '$1 <= n && !se
 text_sizes="65536 1048576 16777216"
 text_reps=3
 
+# Rhino's and Groovy's javax.script engines, measured beside ours: Debian's
+# rhino and groovy, installed here when missing (the tests do not need them).
+script_packages=()
+for p in rhino groovy; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || script_packages+=("$p")
+done
+if [ ${#script_packages[@]} -gt 0 ] && [ "$(id -u)" -eq 0 ]; then
+    echo "== installing for the script engine figures: ${script_packages[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${script_packages[@]}" >/dev/null ||
+        echo "   (not installed: their rows stay empty)"
+fi
+script_engines=/usr/share/java/rhino.jar:/usr/share/java/groovy-all.jar
+
 rexx="$root/bench/rexx"
 classes="$bench/classes"
 jar="$build/kestrane.jar"
@@ -175,6 +188,9 @@ t0=$SECONDS
 printf '%4ds\n' $((SECONDS - t0))
 step "run control: $halts halts of a busy loop by interrupt()"
 collect "${java_rc[@]}" halt "$halts"
+step "javax.script: Rexx, Rhino and Groovy engines"
+collect "$KES_BENCH_JAVA" "-Djava.library.path=$build/$lib" -cp "$jar:$classes:$script_engines" \
+    com.ostvik.kes.bench.ScriptEngineBench "$runs" "$reps" "$root/bench/script"
 step "threads: $thread_counts× ${seconds}s, $kes_per_run KES per run"
 # shellcheck disable=SC2086
 collect "${java[@]}" threads "$rexx/kes_run.rexx" "$kes_per_run" "$seconds" $thread_counts
@@ -277,6 +293,28 @@ END {
     row("Halt latency, interrupt() to the end of the run", sprintf("%.0f us", v["halt_median_us"]), "",
         sprintf("p90 %.0f us, max %.0f us", v["halt_p90_us"], v["halt_max_us"]), "", "< 1000 us median",
         verdict(v["halt_median_us"] < 1000))
+    row("CompiledScript.eval, return 1", sprintf("%.2f us", v["kes_compiled_us"]), "",
+        sprintf("Rexx.run, image %.2f us", v["rexx_run_us"]), sprintf("%.2fx", v["kes_compiled_us"] / v["rexx_run_us"]),
+        "<= 1.15x", verdict(v["kes_compiled_us"] <= 1.15 * v["rexx_run_us"]))
+    row("ScriptEngine.eval(String), the same again", sprintf("%.2f us", v["kes_eval_us"]), "",
+        sprintf("Rexx.run, image %.2f us", v["rexx_run_us"]), sprintf("%.2fx", v["kes_eval_us"] / v["rexx_run_us"]),
+        "<= 1.3x", verdict(v["kes_eval_us"] <= 1.3 * v["rexx_run_us"]))
+    for (e = 1; e <= 2; e++) {
+        id = e == 1 ? "rhino" : "groovy"
+        label = e == 1 ? "Rhino" : "Groovy"
+        if (!((id "_compiled_us") in v)) { row("  " label ": not installed", "", "", "", "", "", ""); continue }
+        row(sprintf("  %s: compiled 1 / eval(\"1\")", label), sprintf("%.2f us", v[id "_compiled_us"]), "",
+            sprintf("eval %.2f us", v[id "_eval_us"]), "", "", "")
+    }
+    row("50-line procedure: Rexx.run, image", sprintf("%.1f us", v["proc_rexx_run_us"]), "", "", "", "", "")
+    for (e = 0; e <= 2; e++) {
+        id = e == 0 ? "kes" : e == 1 ? "rhino" : "groovy"
+        label = e == 0 ? "Rexx engine" : e == 1 ? "Rhino" : "Groovy"
+        if (!(("proc_" id "_compiled_us") in v)) continue
+        row(sprintf("  %s: compiled / eval(String)", label), sprintf("%.1f us", v["proc_" id "_compiled_us"]), "",
+            sprintf("eval %.1f us", v["proc_" id "_eval_us"]),
+            sprintf("%.2fx", v["proc_" id "_compiled_us"] / v["proc_rexx_run_us"]), "", "")
+    }
     row("ProcessBuilder(\"regina\", file), per run", sprintf("%.2f ms", v["process_ms"]), "",
         sprintf("jniRexxStart %.2f us", v["jni_rexx_start_us"]), sprintf("%.0fx", v["process_ms"] * 1000 / v["jni_rexx_start_us"]), "", "")
     growth = v["rss_after_kib"] - v["rss_before_kib"]

@@ -8,6 +8,7 @@
 #include "bridge/jni_support.h"
 #include "bridge/rexx_run.h"
 #include "bridge/run_control.h"
+#include "bridge/script_images.h"
 #include "bridge/signals.h"
 #include "bridge/thread_context.h"
 #include "rexxpkg/registration.h"
@@ -107,7 +108,11 @@ NativesBound registerNativeMethods(JNIEnv* env) {
         {const_cast<char*>("jniHalt"), const_cast<char*>("(J)Z"),
          reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniHalt)},
     };
-    return bindNatives(env, "com/ostvik/kes/engines/rexx/RexxAndJava", methods);
+    const NativesBound bound = bindNatives(env, "com/ostvik/kes/engines/rexx/RexxAndJava", methods);
+    if (bound == NativesBound::bound) {
+        registerScriptImageNatives(env);
+    }
+    return bound;
 }
 
 }  // namespace kes

@@ -37,9 +37,12 @@ configure_file("${CMAKE_SOURCE_DIR}/cmake/kestrane.manifest.in" "${CMAKE_BINARY_
 configure_file("${CMAKE_SOURCE_DIR}/cmake/kestrane.pom.in" "${CMAKE_BINARY_DIR}/${KES_ARTIFACT_BASE}.pom" @ONLY)
 
 set(KES_JAR "${CMAKE_BINARY_DIR}/${KES_ARTIFACT_BASE}.jar")
+# The jar's own resources: the javax.script engine's service registration.
+file(GLOB_RECURSE java_resources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/java/resources/*")
 kes_java_jar(kestrane_jar "${KES_JAR}" "${CMAKE_SOURCE_DIR}/java/src"
              MANIFEST "${CMAKE_BINARY_DIR}/kestrane.manifest"
-             RESOURCES "${native_root}" DEPENDS kestrane_jar_native ${native_outputs})
+             RESOURCES "${native_root}" "${CMAKE_SOURCE_DIR}/java/resources"
+             DEPENDS kestrane_jar_native ${native_outputs} ${java_resources})
 # build/kestrane.jar, the name scripts and the tests use, as share/java has it.
 add_custom_command(TARGET kestrane_jar POST_BUILD
   COMMAND "${CMAKE_COMMAND}" -E create_symlink "${KES_ARTIFACT_BASE}.jar" "${CMAKE_BINARY_DIR}/kestrane.jar")

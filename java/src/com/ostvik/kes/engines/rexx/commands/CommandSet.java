@@ -162,6 +162,18 @@ public class CommandSet implements KesHandler {
         return Arg.of(text, handles, "argument").object;
     }
 
+    /**
+     * A Rexx value as this command set passes it to a parameter of
+     * {@code type}: for a host that calls Java with Rexx's values itself.
+     */
+    public Object toJava(String text, Class<?> type) throws KesException {
+        Object value = Convert.to(Arg.of(text, handles, "argument"), type, types);
+        if (value == Convert.NO) {
+            throw new KesException("argument", "'" + text + "' is not a " + Types.name(type));
+        }
+        return value;
+    }
+
     @Override
     public String handle(String[] args) throws Exception {
         Last state = last.get();

@@ -1,0 +1,137 @@
+#include "bridge/script_images.h"
+
+#include "bridge/image_cache.h"
+#include "bridge/jni_support.h"
+#include "bridge/start_environment.h"
+#include "bridge/thread_context.h"
+#include "bridge/tokeniser.h"
+#include "rexxpkg/saa.h"
+
+#include <optional>
+#include <string>
+
+namespace kes {
+
+namespace {
+
+// The text a run of the Java API hands to Regina for `source`, as the
+// image cache knows it; empty, with an exception pending, when it could
+// not be made.
+bool runnableText(JNIEnv* env, jstring source, const char* caller, RexxMemory& text, std::size_t& length) {
+    if (source == nullptr) {
+        throwJava(env, "java/lang/NullPointerException", caller);
+        return false;
+    }
+    RexxMemory utf8;
+    std::size_t n = 0;
+    auto place = [&utf8](std::size_t size) {
+        utf8 = RexxMemory(size + 1);
+        return utf8.get();
+    };
+    if (!javaStringInto(env, source, place, n)) {
+        if (!env->ExceptionCheck()) {
+            throwJava(env, "java/lang/OutOfMemoryError", caller);
+        }
+        return false;
+    }
+    text = startingIn(kDefaultEnvironment, utf8.get(), n, length);
+    if (!text) {
+        throwJava(env, "java/lang/OutOfMemoryError", caller);
+        return false;
+    }
+    return true;
+}
+
+// Whether the calling thread is inside a running program, which a syntax
+// error of a nested run would make Regina jump back into, past every C and
+// Java frame in between (measured).
+bool insideProgram() { return thisThread().insideRexx > 0; }
+
+// Tokenises `source` as runs of the Java API see it, on the bridge's parsing
+// thread (which any thread may ask, inside a program or not), and hands a
+// good image to `keep`. Answers RexxStart's return: 0, or the negative Rexx
+// error number.
+template <typename Keep>
+jint tokeniseAndKeep(JNIEnv* env, jstring source, jstring name, const char* caller, Keep keep) {
+    RexxMemory text;
+    std::size_t length = 0;
+    if (!runnableText(env, source, caller, text, length)) {
+        return 1;
+    }
+    std::string programName = "Kestrane";
+    if (name != nullptr) {
+        const char* chars = env->GetStringUTFChars(name, nullptr);
+        if (chars == nullptr) {
+            return 1;
+        }
+        programName = chars;
+        env->ReleaseStringUTFChars(name, chars);
+    }
+    const std::optional<Tokenised> tokenised =
+        tokeniseElsewhere(std::string_view(text.get(), length), programName.c_str());
+    if (!tokenised) {
+        throwJava(env, "java/lang/OutOfMemoryError", "no thread could be started to parse the script");
+        return 1;
+    }
+    long rc = tokenised->rc;
+    if (rc == 0 && tokenised->image.empty()) {
+        rc = 1;
+    }
+    if (rc == 0) {
+        keep(text.get(), length, tokenised->image.data(), tokenised->image.size());
+    }
+    return static_cast<jint>(rc);
+}
+
+}  // namespace
+
+}  // namespace kes
+
+extern "C" {
+
+JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniKeep(JNIEnv* env, jclass,
+                                                                                  jstring source, jstring name) {
+    return kes::guardedJniEntry(env, "jniKeep", jint{1}, [&]() -> jint {
+        return kes::tokeniseAndKeep(env, source, name, "ScriptImages.jniKeep(): no script", kes::pinImage);
+    });
+}
+
+JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniCheckNested(JNIEnv* env, jclass,
+                                                                                         jstring source, jstring name) {
+    return kes::guardedJniEntry(env, "jniCheckNested", jint{1}, [&]() -> jint {
+        if (!kes::insideProgram()) {
+            return 0;
+        }
+        return kes::tokeniseAndKeep(env, source, name, "ScriptImages.jniCheckNested(): no script", kes::keepImage);
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniRelease(JNIEnv* env, jclass,
+                                                                                     jstring source) {
+    kes::guardedJniEntry(env, "jniRelease", 0, [&] {
+        kes::RexxMemory text;
+        std::size_t length = 0;
+        if (kes::runnableText(env, source, "ScriptImages.jniRelease(): no script", text, length)) {
+            kes::unpinImage(text.get(), length);
+        }
+        return 0;
+    });
+}
+
+}  // extern "C"
+
+namespace kes {
+
+void registerScriptImageNatives(JNIEnv* env) {
+    const JNINativeMethod methods[] = {
+        {const_cast<char*>("jniKeep"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;)I"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniKeep)},
+        {const_cast<char*>("jniRelease"), const_cast<char*>("(Ljava/lang/String;)V"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniRelease)},
+        {const_cast<char*>("jniCheckNested"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;)I"),
+         reinterpret_cast<void*>(Java_com_ostvik_kes_engines_rexx_script_ScriptImages_jniCheckNested)},
+    };
+    bindNatives(env, "com/ostvik/kes/engines/rexx/script/ScriptImages", methods);
+}
+
+}  // namespace kes

@@ -1,0 +1,50 @@
+package com.ostvik.kes.engines.rexx.script;
+
+import java.lang.ref.Cleaner;
+
+/**
+ * The library's hold on compiled scripts' images: a script tokenised
+ * without running, its image kept, whatever the bounds of the library's
+ * image cache, until its compiled script is unreachable.
+ */
+final class ScriptImages {
+    private static final Cleaner CLEANER = Cleaner.create(task -> {
+        Thread t = new Thread(task, "Rexx compiled scripts");
+        t.setDaemon(true);
+        return t;
+    });
+
+    private ScriptImages() {
+    }
+
+    /**
+     * Tokenises {@code source}, running nothing, and keeps its image: 0, or
+     * the negative Rexx error number of its syntax error (which Regina
+     * reports on standard error, naming {@code name}).
+     */
+    static int keep(String source, String name) {
+        return jniKeep(source, name);
+    }
+
+    /**
+     * When the calling thread is inside a running program (a Rexx program
+     * called the Java code that runs this one), tokenises {@code source}
+     * on a thread of its own, where a syntax error cannot jump back into
+     * that program, and keeps its image for the run that follows; answers
+     * as {@link #keep}. Elsewhere it answers 0 at once.
+     */
+    static int checkNested(String source, String name) {
+        return jniCheckNested(source, name);
+    }
+
+    /** Lets the image of {@code source} go once {@code holder} is unreachable. */
+    static void releaseWhenUnreachable(Object holder, String source) {
+        CLEANER.register(holder, () -> jniRelease(source));
+    }
+
+    private static native int jniKeep(String source, String name);
+
+    private static native void jniRelease(String source);
+
+    private static native int jniCheckNested(String source, String name);
+}
