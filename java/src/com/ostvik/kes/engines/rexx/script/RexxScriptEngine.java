@@ -33,6 +33,7 @@ import com.ostvik.kes.engines.rexx.Rexx;
 import com.ostvik.kes.engines.rexx.RexxException;
 import com.ostvik.kes.engines.rexx.RexxOptions;
 import com.ostvik.kes.engines.rexx.RexxResult;
+import com.ostvik.kes.engines.rexx.RunPolicy;
 import com.ostvik.kes.engines.rexx.commands.CommandSet;
 import com.ostvik.kes.engines.rexx.commands.Handles;
 import com.ostvik.kes.engines.rexx.commands.KesException;
@@ -63,6 +64,13 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
      * halt.
      */
     public static final String TIME_LIMIT = "kestrane.timeLimit";
+
+    /**
+     * A context attribute (in any scope): the {@link RunPolicy} the evals
+     * run under, for scripts the application does not trust. Without one
+     * an eval reaches what any run of the {@code Rexx} API reaches.
+     */
+    public static final String POLICY = "kestrane.policy";
 
     /**
      * The variable through which a run is told to call a routine; a name
@@ -396,7 +404,8 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         Bindings engine = context.getBindings(ScriptContext.ENGINE_SCOPE);
         Bindings global = context.getBindings(ScriptContext.GLOBAL_SCOPE);
         if (callClause == null && (engine == null || engine.isEmpty()) && (global == null || global.isEmpty())
-                && context.getAttribute(ScriptEngine.FILENAME) == null && context.getAttribute(TIME_LIMIT) == null) {
+                && context.getAttribute(ScriptEngine.FILENAME) == null && context.getAttribute(TIME_LIMIT) == null
+                && context.getAttribute(POLICY) == null) {
             Streams last = plain;
             Writer out = context.getWriter();
             Writer err = context.getErrorWriter();
@@ -417,6 +426,12 @@ public final class RexxScriptEngine extends AbstractScriptEngine implements Comp
         } else if (limit != null) {
             throw new IllegalArgumentException(TIME_LIMIT + " must be a Duration or a number of milliseconds, not "
                 + limit.getClass().getName());
+        }
+        Object policy = context.getAttribute(POLICY);
+        if (policy instanceof RunPolicy p) {
+            options.policy(p);
+        } else if (policy != null) {
+            throw new IllegalArgumentException(POLICY + " must be a RunPolicy, not " + policy.getClass().getName());
         }
         Object fileName = context.getAttribute(ScriptEngine.FILENAME);
         if (fileName != null) {

@@ -3,9 +3,10 @@ package com.ostvik.kes.engines.rexx.script;
 import java.lang.ref.Cleaner;
 
 /**
- * The library's hold on compiled scripts' images: a script tokenised
- * without running, its image kept, whatever the bounds of the library's
- * image cache, until its compiled script is unreachable.
+ * Compiled scripts' images: a script tokenised without running, its image
+ * kept in the library's image cache (within its bounds; a kept image lives
+ * as long as the process), and the compiled script's interest in it ended
+ * when the compiled script is unreachable.
  */
 final class ScriptImages {
     private static final Cleaner CLEANER = Cleaner.create(task -> {

@@ -120,6 +120,23 @@ class PolicyTest {
         assertEquals("1 ab 7 0", rexx.run("signal on syntax\n" + lines + "\nsyntax:\n" + ALLOWED));
     }
 
+    /** The javax.script engine's evals run under the policy its context names, and only those. */
+    @Test
+    void scriptEngineEvalsRunUnderTheContextsPolicy() throws Exception {
+        javax.script.ScriptEngine engine = new javax.script.ScriptEngineManager().getEngineByName("rexx");
+        engine.getContext().setErrorWriter(new StringWriter());
+        engine.put("kestrane.policy", restrictive().build());
+        assertEquals("refused 40: KES static: refused by the run policy: java.lang.Runtime is denied by default",
+            engine.eval(attempt("call KES 'static', 'java.lang.Runtime', 'getRuntime'")));
+        assertEquals("refused 95: Error 95.5: [Running external commands invalid in \"safe\" mode]",
+            engine.eval(attempt("address SYSTEM 'id'")));
+        assertEquals("7", engine.eval("return KES('static', 'Math', 'max', 2, 7)"));
+        engine.put("kestrane.policy", "strict");
+        assertThrows(IllegalArgumentException.class, () -> engine.eval("nop"));
+        engine.getBindings(javax.script.ScriptContext.ENGINE_SCOPE).remove("kestrane.policy");
+        assertTrue(String.valueOf(engine.eval("return KES('static', 'java.lang.Runtime', 'getRuntime')")).contains("Runtime"));
+    }
+
     /** A Runnable of the macro's own runs under its policy on any thread, an executor's too. */
     @Test
     void aCallbackOnAnotherThreadKeepsThePolicy() {
