@@ -233,14 +233,14 @@ public class CommandSet implements KesHandler {
     private enum Reach {
         NEW(Members.Use.NEW, 1) {
             @Override
-            Overloads.Site search(String cmd, Members members, Member spec, int arity) throws KesException {
+            Overloads.Site search(String cmd, Members members, Member wanted, int arity) throws KesException {
                 Class<?> type = members.type;
                 if (type.isInterface() || Modifier.isAbstract(type.getModifiers())) {
                     String kind = type.isInterface() ? " is an interface" : " is abstract";
                     throw new KesException(cmd, Types.name(type) + kind + " and cannot be instantiated");
                 }
                 String what = "new " + Types.name(type);
-                List<Invocable> candidates = spec.filter(cmd, what, members.constructors);
+                List<Invocable> candidates = wanted.filter(cmd, what, members.constructors);
                 if (candidates.isEmpty()) {
                     throw new KesException(cmd, Types.name(type) + " has no public constructor");
                 }
@@ -249,23 +249,23 @@ public class CommandSet implements KesHandler {
         },
         INVOKE(Members.Use.INVOKE, 2) {
             @Override
-            Overloads.Site search(String cmd, Members members, Member spec, int arity) throws KesException {
+            Overloads.Site search(String cmd, Members members, Member wanted, int arity) throws KesException {
                 if (members == null) {
-                    throw new KesException(cmd, "cannot invoke '" + Arg.cut(spec.name()) + "' on null");
+                    throw new KesException(cmd, "cannot invoke '" + Arg.cut(wanted.name()) + "' on null");
                 }
-                String what = Types.name(members.type) + "." + spec.name();
-                List<Invocable> candidates = members.methods(spec.name());
+                String what = Types.name(members.type) + "." + wanted.name();
+                List<Invocable> candidates = members.methods(wanted.name());
                 if (candidates.isEmpty()) {
-                    throw new KesException(cmd, "no method '" + Arg.cut(spec.name()) + "' in " + Types.name(members.type));
+                    throw new KesException(cmd, "no method '" + Arg.cut(wanted.name()) + "' in " + Types.name(members.type));
                 }
-                return new Overloads.Site(what, spec.filter(cmd, what, candidates), arity);
+                return new Overloads.Site(what, wanted.filter(cmd, what, candidates), arity);
             }
         },
         STATIC(Members.Use.STATIC, 2) {
             @Override
-            Overloads.Site search(String cmd, Members members, Member spec, int arity) throws KesException {
-                String what = Types.name(members.type) + "." + spec.name();
-                List<Invocable> named = members.methods(spec.name());
+            Overloads.Site search(String cmd, Members members, Member wanted, int arity) throws KesException {
+                String what = Types.name(members.type) + "." + wanted.name();
+                List<Invocable> named = members.methods(wanted.name());
                 List<Invocable> candidates = new ArrayList<>();
                 for (Invocable m : named) {
                     if (m.isStatic) {
@@ -274,10 +274,10 @@ public class CommandSet implements KesHandler {
                 }
                 if (candidates.isEmpty()) {
                     throw new KesException(cmd, named.isEmpty()
-                            ? "no method '" + Arg.cut(spec.name()) + "' in " + Types.name(members.type)
+                            ? "no method '" + Arg.cut(wanted.name()) + "' in " + Types.name(members.type)
                             : what + " is not static; call it with invoke on an object");
                 }
-                return new Overloads.Site(what, spec.filter(cmd, what, candidates), arity);
+                return new Overloads.Site(what, wanted.filter(cmd, what, candidates), arity);
             }
         };
 
@@ -294,7 +294,7 @@ public class CommandSet implements KesHandler {
          * The candidates for a site never seen before, or the refusal of the
          * call. {@code members} is null for an invoke on null.
          */
-        abstract Overloads.Site search(String cmd, Members members, Member spec, int arity) throws KesException;
+        abstract Overloads.Site search(String cmd, Members members, Member wanted, int arity) throws KesException;
     }
 
     /**
