@@ -250,7 +250,8 @@ public final class RexxOptions {
         };
     }
 
-    private static Sink printSink(PrintStream out) {
+    /** Lines to a PrintStream, each followed by a line feed. */
+    static Sink printSink(PrintStream out) {
         return new Sink() {
             @Override
             public void line(String line) {

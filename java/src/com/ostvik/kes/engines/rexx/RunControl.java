@@ -72,8 +72,8 @@ final class RunControl {
         policy = options.policy;
         boolean capped = policy != null && policy.maxOutput() > 0;
         // A cap counts what Regina would write itself too, so its lines come through Java.
-        output = options.output != null || !capped ? options.output : printSinkOf(System.out);
-        errors = options.errors != null || !capped ? options.errors : printSinkOf(System.err);
+        output = options.output != null || !capped ? options.output : RexxOptions.printSink(System.out);
+        errors = options.errors != null || !capped ? options.errors : RexxOptions.printSink(System.err);
         input = options.input;
         int streams = (output != null ? OUTPUT : 0) | (errors != null ? ERRORS : 0) | (input != null ? INPUT : 0);
         if (options.inputs.isEmpty()) {
@@ -138,21 +138,6 @@ final class RunControl {
             + policy.maxOutput();
         policy.report(new RunPolicy.Refusal("output", why));
         throw new SecurityException("refused by the run policy: " + why);
-    }
-
-    private static RexxOptions.Sink printSinkOf(java.io.PrintStream out) {
-        return new RexxOptions.Sink() {
-            @Override
-            public void line(String line) {
-                out.print(line);
-                out.print('\n');
-            }
-
-            @Override
-            public void flush() {
-                out.flush();
-            }
-        };
     }
 
     String pull() throws IOException {
