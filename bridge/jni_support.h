@@ -145,4 +145,18 @@ bool javaStringInto(JNIEnv* env, jstring string, Place place, std::size_t& lengt
     return buffer != nullptr;
 }
 
+// `string` as standard UTF-8 in `out`; false, with an exception pending,
+// when the VM failed.
+inline bool javaStringUtf8(JNIEnv* env, jstring string, std::string& out) {
+    std::size_t length = 0;
+    if (!javaStringInto(env, string, [&out](std::size_t n) {
+            out.resize(n + 1);
+            return &out[0];
+        }, length)) {
+        return false;
+    }
+    out.resize(length);
+    return true;
+}
+
 }  // namespace kes

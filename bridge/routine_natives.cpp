@@ -2,7 +2,7 @@
 
 #include "bridge/image_cache.h"
 #include "bridge/jni_support.h"
-#include "bridge/signals.h"
+#include "bridge/thread_context.h"
 #include "bridge/tokeniser.h"
 #include "rexxpkg/saa.h"
 
@@ -18,15 +18,9 @@ JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_commands_Routines_jniTok
                                                                                      jstring source) {
     return kes::guardedJniEntry(env, "jniTokenise", jint{0}, [&]() -> jint {
         std::string text;
-        std::size_t length = 0;
-        auto place = [&text](std::size_t n) {
-            text.resize(n + 1);
-            return &text[0];
-        };
-        if (!kes::javaStringInto(env, source, place, length)) {
+        if (!kes::javaStringUtf8(env, source, text)) {
             return 0;
         }
-        text.resize(length);
         if (kes::findImage(text.data(), text.size())) {
             return 0;
         }
@@ -42,20 +36,11 @@ JNIEXPORT jint JNICALL Java_com_ostvik_kes_engines_rexx_commands_Routines_jniTok
     });
 }
 
-// Whether a Rexx program is running on the calling thread: the variable
-// pool is there only then. Asks for a name no program can have, so it
-// reads and changes nothing.
+// Whether a Rexx program is running on the calling thread: the thread's
+// own count of the programs it is inside, read on every callback.
 JNIEXPORT jboolean JNICALL Java_com_ostvik_kes_engines_rexx_commands_Routines_jniRexxRunning(JNIEnv* env, jclass) {
     return kes::guardedJniEntry(env, "jniRexxRunning", jboolean{JNI_FALSE}, [] {
-        kes::enterReginaFromJava();
-        char name[] = "";
-        char value[16];
-        SHVBLOCK probe{};
-        probe.shvcode = RXSHV_FETCH;
-        probe.shvname = {0, name};
-        probe.shvvalue = {sizeof value, value};
-        probe.shvvaluelen = sizeof value;
-        return RexxVariablePool(&probe) < RXSHV_NOAVL ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE};
+        return kes::thisThread().insideRexx > 0 ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE};
     });
 }
 

@@ -1,8 +1,6 @@
 #include "bridge/run_control.h"
 
 #include "bridge/fresh_start.h"
-
-#include "bridge/bridge_state.h"
 #include "bridge/jni_support.h"
 #include "bridge/rexx_run.h"
 #include "bridge/run_halt.h"
@@ -79,14 +77,6 @@ const RunControlClass* runControlClass(JNIEnv* env, jobject control) {
         return nullptr;
     }
     return &controlClass;
-}
-
-bool utf8Of(JNIEnv* env, jstring text, std::string& out) {
-    std::size_t length = 0;
-    return javaStringInto(env, text, [&out](std::size_t n) {
-        out.resize(n + 1);
-        return &out[0];
-    }, length) && (out.resize(length), true);
 }
 
 // --- The run under way on this thread ----------------------------------------
@@ -211,7 +201,7 @@ LONG readLine(ControlledRun& run, RXSTRING& into) {
 bool onVariable(JNIEnv* env, jobjectArray names, jsize i, UCHAR code, RXSTRING value, SHVBLOCK& block,
                 std::string& name) {
     auto text = static_cast<jstring>(env->GetObjectArrayElement(names, i));
-    const bool ok = text != nullptr && utf8Of(env, text, name);
+    const bool ok = text != nullptr && javaStringUtf8(env, text, name);
     env->DeleteLocalRef(text);
     if (!ok) {
         return false;
@@ -236,7 +226,7 @@ LONG setInputs(ControlledRun& run) {
     const jsize count = env->GetArrayLength(run.inNames);
     for (jsize i = 0; i < count; ++i) {
         auto text = static_cast<jstring>(env->GetObjectArrayElement(run.inValues, i));
-        const bool ok = text != nullptr && utf8Of(env, text, value);
+        const bool ok = text != nullptr && javaStringUtf8(env, text, value);
         env->DeleteLocalRef(text);
         SHVBLOCK block;
         if (!ok || !onVariable(env, run.inNames, i, RXSHV_SET, {value.size(), &value[0]}, block, name)) {
@@ -389,7 +379,7 @@ bool readEnvironments(JNIEnv* env, jobjectArray names, std::vector<std::string>&
     for (jsize i = 0; i < count; ++i) {
         auto text = static_cast<jstring>(env->GetObjectArrayElement(names, i));
         std::string name;
-        const bool ok = text != nullptr && utf8Of(env, text, name);
+        const bool ok = text != nullptr && javaStringUtf8(env, text, name);
         env->DeleteLocalRef(text);
         if (!ok) {
             return false;
@@ -424,7 +414,7 @@ constexpr jint kHaltedReturnCode = -4;
 // earlier run on the thread left in it. A run nested in a Rexx program on
 // the same thread (Rexx calls KES, Java runs Rexx) shares the outer
 // program's queue, which is not this run's to empty.
-bool ownsTheQueue() { return currentRun == nullptr && bridgeState().active.target == nullptr; }
+bool ownsTheQueue() { return thisThread().insideRexx == 0; }
 
 void emptyQueue() {
     static char kSession[] = "SESSION";
@@ -477,7 +467,7 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
             continue;
         }
         auto value = static_cast<jstring>(env->GetObjectField(control, field));
-        if (value != nullptr && !utf8Of(env, value, *text)) {
+        if (value != nullptr && !javaStringUtf8(env, value, *text)) {
             return nullptr;
         }
         env->DeleteLocalRef(value);
