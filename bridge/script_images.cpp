@@ -22,19 +22,11 @@ bool runnableText(JNIEnv* env, jstring source, const char* caller, RexxMemory& t
         throwJava(env, "java/lang/NullPointerException", caller);
         return false;
     }
-    RexxMemory utf8;
-    std::size_t n = 0;
-    auto place = [&utf8](std::size_t size) {
-        utf8 = RexxMemory(size + 1);
-        return utf8.get();
-    };
-    if (!javaStringInto(env, source, place, n)) {
-        if (!env->ExceptionCheck()) {
-            throwJava(env, "java/lang/OutOfMemoryError", caller);
-        }
+    std::string utf8;
+    if (!javaStringUtf8(env, source, utf8)) {
         return false;
     }
-    text = startingIn(kDefaultEnvironment, utf8.get(), n, length);
+    text = startingIn(kDefaultEnvironment, utf8.c_str(), utf8.size(), length);
     if (!text) {
         throwJava(env, "java/lang/OutOfMemoryError", caller);
         return false;
