@@ -326,20 +326,20 @@ END {
     nt = split(counts, c, " ")
     split("threads_run|ret_run|threads_start", ours, "|")
     split("bare_threads_image|ret_bare|bare_threads_parse", bare, "|")
-    split("Rexx.run, 20 KES|Rexx.run, return 1|jniRexxStart, 20 KES", label, "|")
+    split("Rexx.run, 20 KES|Rexx.run, return 1|jniRexxStart, 20 KES", run_label, "|")
     for (k = 1; k <= 3; k++) {
         for (i = 1; i <= nt; i++) {
             t = c[i]
             r = v[ours[k] "_" t]
             if (t == 1) {
-                row(sprintf("threads: %s, 1 thread", label[k]), sprintf("%.0f/s", r), b(ours[k] "_1", "%.0f/s"),
+                row(sprintf("threads: %s, 1 thread", run_label[k]), sprintf("%.0f/s", r), b(ours[k] "_1", "%.0f/s"),
                     sprintf("bare %.0f/s", v[bare[k] "_1"]), "", "", "")
                 continue
             }
             mine = r / v[ours[k] "_1"]
             theirs = v[bare[k] "_" t] / v[bare[k] "_1"]
             bs = (("before_" ours[k] "_" t) in have) ? sprintf("%.2fx", v["before_" ours[k] "_" t] / v["before_" ours[k] "_1"]) : ""
-            row(sprintf("threads: %s, %d threads", label[k], t), sprintf("%.2fx", mine), bs,
+            row(sprintf("threads: %s, %d threads", run_label[k], t), sprintf("%.2fx", mine), bs,
                 sprintf("bare Regina %.2fx", theirs), x(mine, theirs),
                 k < 3 ? ">= 0.95x" : "(parses)", k < 3 ? verdict(mine >= 0.95 * theirs) : "")
         }

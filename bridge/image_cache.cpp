@@ -28,11 +28,13 @@ std::mutex orphansLock;
 std::vector<jweak> orphans;  // guarded by orphansLock
 
 // The strings a thread ran last, each a weak reference, so remembering a
-// string never keeps it alive. A few, tried newest first.
+// string never keeps it alive, with the environment it started in, which
+// its image begins with. A few, tried newest first.
 constexpr int kRemembered = 4;
 
 struct RememberedStrings {
     jweak strings[kRemembered] = {};
+    std::string environments[kRemembered];
     const TokenisedImage* images[kRemembered] = {};
     int newest = 0;
 
@@ -64,14 +66,15 @@ void deleteOrphans(JNIEnv* env) {
 
 }  // namespace
 
-const TokenisedImage* findImageOf(JNIEnv* env, jstring source) {
+const TokenisedImage* findImageOf(JNIEnv* env, jstring source, std::string_view environment) {
     if (source == nullptr) {
         return nullptr;  // a cleared reference would compare equal to it
     }
     RememberedStrings& mine = remembered;
     for (int k = 0; k < kRemembered; ++k) {
         const int i = (mine.newest - k + kRemembered) % kRemembered;
-        if (mine.strings[i] != nullptr && env->IsSameObject(source, mine.strings[i])) {
+        if (mine.strings[i] != nullptr && mine.environments[i] == environment &&
+            env->IsSameObject(source, mine.strings[i])) {
             return mine.images[i];
         }
     }
@@ -101,7 +104,7 @@ const TokenisedImage* keepImage(const char* source, std::size_t length, const ch
     return kept;
 }
 
-void rememberImageOf(JNIEnv* env, jstring source, const TokenisedImage* kept) {
+void rememberImageOf(JNIEnv* env, jstring source, std::string_view environment, const TokenisedImage* kept) {
     if (source == nullptr || kept == nullptr) {
         return;
     }
@@ -117,6 +120,7 @@ void rememberImageOf(JNIEnv* env, jstring source, const TokenisedImage* kept) {
         env->DeleteWeakGlobalRef(mine.strings[mine.newest]);
     }
     mine.strings[mine.newest] = weak;
+    mine.environments[mine.newest] = environment;
     mine.images[mine.newest] = kept;
 }
 

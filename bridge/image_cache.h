@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace kes {
 
@@ -26,9 +27,10 @@ struct TokenisedImage {
     std::string image;
 };
 
-// The image kept for this very Java string, if this thread ran it before
-// and its image was kept: no copy of the source needed. Null otherwise.
-const TokenisedImage* findImageOf(JNIEnv* env, jstring source);
+// The image kept for this very Java string started in `environment`, if
+// this thread ran it so before and its image was kept: no copy of the
+// source needed. Null otherwise.
+const TokenisedImage* findImageOf(JNIEnv* env, jstring source, std::string_view environment);
 
 // The image of `source`, or null when none is kept.
 const TokenisedImage* findImage(const char* source, std::size_t length);
@@ -37,8 +39,9 @@ const TokenisedImage* findImage(const char* source, std::size_t length);
 // entry kept (an earlier one for the same source, perhaps), or null.
 const TokenisedImage* keepImage(const char* source, std::size_t length, const char* image, std::size_t imageLength);
 
-// Remembers on this thread that the Java string `source` has `kept` as its image.
-void rememberImageOf(JNIEnv* env, jstring source, const TokenisedImage* kept);
+// Remembers on this thread that the Java string `source`, started in
+// `environment`, has `kept` as its image.
+void rememberImageOf(JNIEnv* env, jstring source, std::string_view environment, const TokenisedImage* kept);
 
 // Keeps `image` for `source` whatever the bounds, until as many
 // unpinImage calls as pinImage calls were made for it: for a compiled

@@ -195,17 +195,17 @@ SourceKind classify(JNIEnv* env, std::string_view text) {
 }  // namespace
 
 std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
-    // A plain run of a string this thread ran before needs no copy, no check
-    // and no lookup: its kept image has its source, starting line included.
-    // A run with settings of its own may start elsewhere, so it looks by text.
-    const bool plain = request.settings == nullptr;
-    const TokenisedImage* known = request.reuseImage && plain ? findImageOf(env, request.source) : nullptr;
+    const RunSettings defaults;
+    const RunSettings& settings = request.settings == nullptr ? defaults : *request.settings;
+    const char* environment = settings.environment != nullptr ? settings.environment : kDefaultEnvironment;
+    // A run of a string this thread ran before, in the same environment,
+    // needs no copy, no check and no shared lookup: its kept image has its
+    // source, starting line included.
+    const TokenisedImage* known = request.reuseImage ? findImageOf(env, request.source, environment) : nullptr;
     RunInput in;
     if (!prepareRun(env, request.source, known == nullptr, request.args, in)) {
         return std::nullopt;
     }
-    const RunSettings defaults;
-    const RunSettings& settings = plain ? defaults : *request.settings;
     if (known == nullptr) {
         // The source as the caller gave it, before the run's own first line is added.
         switch (classify(env, std::string_view(in.source.get(), in.sourceLength))) {
@@ -217,8 +217,7 @@ std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
                 break;
         }
         std::size_t length = 0;
-        RexxMemory started = startingIn(settings.environment != nullptr ? settings.environment : kDefaultEnvironment,
-                                        in.source.get(), in.sourceLength, length);
+        RexxMemory started = startingIn(environment, in.source.get(), in.sourceLength, length);
         if (!started) {
             throwJava(env, "java/lang/OutOfMemoryError", "jniRexxStart(): the interpreter has no memory for a copy");
             return std::nullopt;
@@ -274,12 +273,10 @@ std::optional<RunOutcome> runRexx(JNIEnv* env, const RunRequest& request) {
         const std::size_t imageLength = parsedElsewhere.empty() ? instore[1].strlength : parsedElsewhere.size();
         if (request.reuseImage && out.rc == 0 && imageData != nullptr) {
             const TokenisedImage* kept = keepImage(in.source.get(), in.sourceLength, imageData, imageLength);
-            if (plain) {
-                rememberImageOf(env, request.source, kept);
-            }
+            rememberImageOf(env, request.source, environment, kept);
         }
-    } else if (known == nullptr && plain) {
-        rememberImageOf(env, request.source, cached);
+    } else if (known == nullptr) {
+        rememberImageOf(env, request.source, environment, cached);
     }
     RexxMemory resultBlock = RexxMemory::adopt(result.strptr);
     if (out.rc != 0 || result.strptr == nullptr) {

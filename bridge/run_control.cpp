@@ -38,7 +38,7 @@ enum Feature : jint {
 
 struct RunControlClass {
     jclass cls = nullptr;  // a global reference
-    jfieldID name, environment, features, id, haltRequested, inNames, inValues, outNames, outValues, commandNames;
+    jfieldID name, environment, haltRequested, inNames, inValues, outNames, outValues, commandNames;
     jmethodID say, trace, pull, ended, command;
 };
 
@@ -51,8 +51,6 @@ const RunControlClass* runControlClass(JNIEnv* env, jobject control) {
         RunControlClass c;
         c.name = env->GetFieldID(local, "name", "Ljava/lang/String;");
         c.environment = env->GetFieldID(local, "environment", "Ljava/lang/String;");
-        c.features = env->GetFieldID(local, "features", "I");
-        c.id = env->GetFieldID(local, "id", "J");
         c.haltRequested = env->GetFieldID(local, "haltRequested", "Z");
         c.inNames = env->GetFieldID(local, "inNames", "[Ljava/lang/String;");
         c.inValues = env->GetFieldID(local, "inValues", "[Ljava/lang/String;");
@@ -63,7 +61,7 @@ const RunControlClass* runControlClass(JNIEnv* env, jobject control) {
         c.say = env->GetMethodID(local, "say", "(Ljava/lang/String;)V");
         c.trace = env->GetMethodID(local, "trace", "(Ljava/lang/String;)V");
         c.pull = env->GetMethodID(local, "pull", "()Ljava/lang/String;");
-        c.ended = env->GetMethodID(local, "ended", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/Throwable;)V");
+        c.ended = env->GetMethodID(local, "ended", "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/Throwable;)V");
         if (env->ExceptionCheck()) {
             env->ExceptionClear();
         } else {
@@ -432,18 +430,16 @@ void emptyQueue() {
     }
 }
 
+// A run that ends well answers its result (null: none); one that fails
+// tells `control` its return code and why, and answers null.
 jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray args, jobject control,
-                      jintArray status) {
+                      jint features, jlong id) {
     if (control == nullptr) {
         throwJava(env, "java/lang/NullPointerException", "jniRunControlled(): the run's control is null");
         return nullptr;
     }
-    jclass intArray = javaIntArrayClass(env);
-    if (intArray == nullptr) {
-        return nullptr;
-    }
-    if (status == nullptr || !env->IsInstanceOf(status, intArray) || env->GetArrayLength(status) < 2) {
-        throwJava(env, "java/lang/IllegalArgumentException", "jniRunControlled(): status must be an int[] of two elements");
+    if (id == 0) {
+        throwJava(env, "java/lang/IllegalArgumentException", "jniRunControlled(): a run's id is never 0");
         return nullptr;
     }
     const RunControlClass* c = runControlClass(env, control);
@@ -459,7 +455,6 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
         registerJavaSideFunctions();
     }
 
-    const jint features = env->GetIntField(control, c->features);
     std::string name = "Kestrane";
     std::string environment = kDefaultEnvironment;
     for (auto [bit, field, text] : {std::tuple{kName, c->name, &name}, std::tuple{kEnvironment, c->environment, &environment}}) {
@@ -510,7 +505,7 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     CurrentRun current(run);
     std::optional<RunOutcome> out;
     {
-        HaltRegistration halt(env, control, c->id, c->haltRequested);
+        HaltRegistration halt(env, control, id, c->haltRequested);
         out = runRexx(env, {self, source, args, true, &settings});
         if (halt.end() && (!out || out->rc != kHaltedReturnCode)) {
             takeLeftoverHalt(env);
@@ -527,16 +522,15 @@ jstring runControlled(JNIEnv* env, jobject self, jstring source, jobjectArray ar
     if (!out) {
         return nullptr;
     }
-    const jint report[2] = {static_cast<jint>(out->rc), out->hasResult ? 1 : 0};
-    env->SetIntArrayRegion(status, 0, 2, report);
     if (out->rc != 0) {
         LocalFrame frame(env, 4);
         jstring errorLine = run.errorLine.empty() ? nullptr : newJavaString(env, run.errorLine.data(), run.errorLine.size());
         jstring detailLine =
             run.detailLine.empty() ? nullptr : newJavaString(env, run.detailLine.data(), run.detailLine.size());
         if (!env->ExceptionCheck()) {
-            env->CallVoidMethod(control, c->ended, errorLine, detailLine, run.cause);
+            env->CallVoidMethod(control, c->ended, static_cast<jint>(out->rc), errorLine, detailLine, run.cause);
         }
+        return nullptr;
     }
     return out->result;
 }
@@ -564,9 +558,9 @@ JNIEXPORT jstring JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRunCon
                                                                                       jstring source,
                                                                                       jobjectArray args,
                                                                                       jobject control,
-                                                                                      jintArray status) {
+                                                                                      jint features, jlong id) {
     return kes::guardedJniEntry(env, "jniRunControlled", jstring{nullptr},
-                                [&] { return kes::runControlled(env, self, source, args, control, status); });
+                                [&] { return kes::runControlled(env, self, source, args, control, features, id); });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniHalt(JNIEnv* env, jobject, jlong runId) {

@@ -32,7 +32,7 @@ JNIEXPORT jstring JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniRunCon
                                                                                       jstring source,
                                                                                       jobjectArray args,
                                                                                       jobject control,
-                                                                                      jintArray status);
+                                                                                      jint features, jlong id);
 JNIEXPORT jboolean JNICALL Java_com_ostvik_kes_engines_rexx_RexxAndJava_jniHalt(JNIEnv* env, jobject self,
                                                                               jlong runId);
 }

@@ -148,7 +148,7 @@ bool haltRun(jlong runId) {
     return false;
 }
 
-HaltRegistration::HaltRegistration(JNIEnv* env, jobject control, jfieldID id, jfieldID requested)
+HaltRegistration::HaltRegistration(JNIEnv* env, jobject control, jlong run, jfieldID requested)
     : depth_(runsOfThread.depth.load()) {
     ThreadRuns& runs = runsOfThread;
     if (depth_ >= kDepth) {
@@ -159,7 +159,6 @@ HaltRegistration::HaltRegistration(JNIEnv* env, jobject control, jfieldID id, jf
     slot.delivered = false;
     // The halting side sets the Java field, then looks for the id; this
     // side shows the id, then reads the field: one of them sees the other.
-    const jlong run = env->GetLongField(control, id);
     slot.id.store(run);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     const bool askedBefore = env->GetBooleanField(control, requested) == JNI_TRUE;

@@ -32,14 +32,14 @@ private:
 };
 
 // One run's place among the runs that can be halted, for the time of the
-// run on this thread. `control`'s long field `id` names it; its boolean
+// run on this thread. `id` (the control's) names it; `control`'s boolean
 // field `requested`, read once the run is in place, tells of a halt asked
 // for before, which is delivered at once. A run nested in another on the
 // same thread has a place of its own; a halt of the outer run asked for
 // while the inner one ran is delivered when the inner one ends.
 class HaltRegistration {
 public:
-    HaltRegistration(JNIEnv* env, jobject control, jfieldID id, jfieldID requested);
+    HaltRegistration(JNIEnv* env, jobject control, jlong id, jfieldID requested);
     HaltRegistration(const HaltRegistration&) = delete;
     HaltRegistration& operator=(const HaltRegistration&) = delete;
     // Ends the registration; an outer run that was asked to halt meanwhile gets it now.

@@ -131,11 +131,11 @@ public final class Rexx {
                     control.interruptRunner();
                 }
             }, timeLimit.toNanos(), TimeUnit.NANOSECONDS);
-        int[] status = new int[2];
         String result = null;
         HaltOnInterrupt.Outer outer = HaltOnInterrupt.enter(control, bridge);
         try {
-            result = bridge.jniRunControlled(source, args == null ? new String[0] : args, control, status);
+            result = bridge.jniRunControlled(source, args == null ? new String[0] : args, control, control.features,
+                control.id);
         } finally {
             if (control.endRunner()) {
                 // The interrupt was the limit's, not the caller's: it does not outlive the run.
@@ -144,7 +144,7 @@ public final class Rexx {
             HaltOnInterrupt.leave(outer);
             if (handles != null) {
                 // What the run hands back keeps its objects.
-                String kept = status[0] == 0 && status[1] == 1 ? result : null;
+                String kept = control.returnCode == 0 ? result : null;
                 handles.close(handle -> kept != null && kept.contains(handle) || control.fetchedHolds(handle));
             }
             if (limit != null) {
@@ -152,10 +152,10 @@ public final class Rexx {
             }
             control.flush();
         }
-        if (status[0] != 0) {
-            throw control.failure(status[0], this::describe);
+        if (control.returnCode != 0) {
+            throw control.failure(control.returnCode, this::describe);
         }
-        control.succeeded(status[1] == 1 ? Optional.of(result) : Optional.empty());
+        control.succeeded(Optional.ofNullable(result));
         return control;
     }
 

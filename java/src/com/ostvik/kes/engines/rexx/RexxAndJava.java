@@ -92,9 +92,13 @@ public class RexxAndJava {
     /**
      * Runs as {@link #jniRexxRun} does, under {@code control}: its streams,
      * name and environment, its halting, and its failure's details, which
-     * the native layer hands to {@code control} before returning.
+     * the native layer hands to {@code control} before returning. A run
+     * that ended well has its result returned (null: none); one that failed
+     * reports its return code through {@code RunControl.ended}, and null is
+     * returned. {@code features} and {@code id} are the control's own,
+     * passed as they are so that a run reads two fields fewer.
      */
-    native String jniRunControlled(String source, String[] args, RunControl control, int[] status);
+    native String jniRunControlled(String source, String[] args, RunControl control, int features, long id);
 
     /** Asks the run of {@code runId} to halt; false when no such run is under way. */
     native boolean jniHalt(long runId);

@@ -5,7 +5,6 @@ import java.io.UncheckedIOException;
 import java.util.LinkedHashMap;
 import java.util.Map;
 import java.util.Optional;
-import java.util.concurrent.atomic.AtomicLong;
 import java.util.function.IntFunction;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
@@ -32,12 +31,15 @@ final class RunControl {
     static final int COMMANDS = 64;
     static final int RESTRICTED = 128;
 
-    private static final AtomicLong IDS = new AtomicLong();
+    // A run's id names it to the halting side, and must not name a later
+    // run too. Each thread counts its own runs beside its thread id (never
+    // reused), so threads starting runs at once share no counter.
+    private static final ThreadLocal<long[]> RUNS_OF_THREAD = ThreadLocal.withInitial(() -> new long[1]);
     private static final Pattern ERROR_LINE =
         Pattern.compile("Error (\\d+) running \"(.*)\"(?:, line (\\d+))?: (.*)", Pattern.DOTALL);
     private static final Pattern DETAIL_LINE = Pattern.compile("Error (\\d+)\\.(\\d+): (.*)", Pattern.DOTALL);
 
-    final long id = IDS.incrementAndGet();
+    final long id = nextId();
     final String name;
     final String environment;
     final int features;
@@ -61,6 +63,8 @@ final class RunControl {
     private boolean raised;
     private final RexxOptions.Source input;
     private volatile Halt halt;
+    // 0 until a failed run's end says otherwise.
+    int returnCode;
     private String errorLine;
     private String detailLine;
     private Throwable cause;
@@ -100,6 +104,11 @@ final class RunControl {
         features = streams | (name != null ? NAME : 0) | (environment != null ? ENVIRONMENT : 0)
             | (inNames != null || outNames != null ? VARIABLES : 0) | (commandNames != null ? COMMANDS : 0)
             | (policy != null && !policy.interpreterUnrestricted() ? RESTRICTED : 0);
+    }
+
+    private static long nextId() {
+        long[] runs = RUNS_OF_THREAD.get();
+        return Thread.currentThread().getId() << 32 | ++runs[0] & 0xffff_ffffL;
     }
 
     // --- called by the native layer, on the run's thread ---
@@ -149,7 +158,9 @@ final class RunControl {
         return commands.get(environment).command(command);
     }
 
-    void ended(String errorLine, String detailLine, Throwable cause) {
+    /** A failed run's end: the interpreter's return code (a negative Rexx error number, or positive), and why. */
+    void ended(int returnCode, String errorLine, String detailLine, Throwable cause) {
+        this.returnCode = returnCode;
         this.errorLine = errorLine;
         this.detailLine = detailLine;
         this.cause = cause;
