@@ -92,6 +92,25 @@ class EnvironmentTest {
     }
 
     /**
+     * A thread keeps the image of a string it ran, and its image starts in
+     * the environment of that run: the same string object run again in
+     * another environment starts there, and in the first one after that.
+     */
+    @Test
+    void theSameStringStartsInEachRunsOwnEnvironment() {
+        String source = "return address()";
+        Rexx plain = Rexx.withHandler(a -> "unused");
+        Rexx editor = plain.with(new RexxOptions().environment("Editor").command("editor", command -> 0));
+        Rexx other = plain.with(new RexxOptions().environment("OTHER"));
+        for (int round = 0; round < 3; round++) {
+            assertEquals("SYSTEM", plain.run(source));
+            assertEquals("EDITOR", editor.run(source));
+            assertEquals("OTHER", other.run(source));
+            assertEquals("SYSTEM", plain.with(new RexxOptions()).run(source));
+        }
+    }
+
+    /**
      * A source with no clause of its own (Regina crashes on such a program)
      * still has the starting ADDRESS: it runs and answers nothing.
      */
