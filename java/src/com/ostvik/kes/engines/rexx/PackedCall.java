@@ -41,6 +41,9 @@ final class PackedCall {
             io.putInt(0, -1);
             return null;
         }
+        if (putAscii(io, answer)) {
+            return null;
+        }
         byte[] bytes = answer.getBytes(StandardCharsets.UTF_8);
         if (bytes.length > io.capacity() - ANSWER) {
             return bytes;
@@ -50,17 +53,50 @@ final class PackedCall {
         return null;
     }
 
+    // The arguments' bytes of a call, copied out of the thread's buffer in
+    // one go: a copy per argument out of native memory costs more than the
+    // strings made from it.
+    private static final ThreadLocal<byte[]> SCRATCH = ThreadLocal.withInitial(() -> new byte[256]);
+
+    /** Puts a short ASCII answer into {@code io} by way of the scratch bytes; false for any other. */
+    private static boolean putAscii(ByteBuffer io, String answer) {
+        int n = answer.length();
+        byte[] bytes = SCRATCH.get();
+        if (n > bytes.length || n > io.capacity() - ANSWER) {
+            return false;
+        }
+        for (int i = 0; i < n; i++) {
+            char c = answer.charAt(i);
+            if (c >= 0x80) {
+                return false;
+            }
+            bytes[i] = (byte) c;
+        }
+        io.putInt(0, n);
+        io.put(ANSWER, bytes, 0, n);
+        return true;
+    }
+
     private static String[] unpack(ByteBuffer in) {
         String[] args = new String[in.getInt(4)];
-        int at = HEADER + PER_ARG * args.length;
+        int start = HEADER + PER_ARG * args.length;
+        int total = 0;
+        for (int i = 0; i < args.length; i++) {
+            total += Math.max(in.getInt(HEADER + PER_ARG * i), 0);
+        }
+        byte[] bytes = SCRATCH.get();
+        if (bytes.length < total) {
+            bytes = new byte[Math.max(total, 2 * bytes.length)];
+            SCRATCH.set(bytes);
+        }
+        in.get(start, bytes, 0, total);
+        int at = 0;
         for (int i = 0; i < args.length; i++) {
             int length = in.getInt(HEADER + PER_ARG * i);
             if (length < 0) {
                 continue;
             }
-            byte[] bytes = new byte[length];
-            in.get(at, bytes);
-            args[i] = new String(bytes, FORMS[in.getInt(HEADER + PER_ARG * i + 4)]);
+            args[i] = new String(bytes, at, length, FORMS[in.getInt(HEADER + PER_ARG * i + 4)]);
             at += length;
         }
         return args;
