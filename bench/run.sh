@@ -158,6 +158,11 @@ step "floor measured whole: a minimal gateway in the loop"
 collect "$bench/kes_bench_minimal_gateway" "$classes" "$rexx/kes_loop.rexx" "$calls" "$reps"
 step "bare RexxStart of the trivial script"
 collect "$bench/kes_bench_rexx_host" start "$rexx/trivial.rexx" "$runs" "$reps"
+# A run from Java starts in SYSTEM, which takes an ADDRESS clause before the
+# first one of the source: the bare run of the source as the bridge runs it.
+step "bare RexxStart of the same, starting in SYSTEM"
+{ printf 'address SYSTEM;'; cat "$rexx/trivial.rexx"; } >"$work/trivial_system.rexx"
+collect_as system_ "$bench/kes_bench_rexx_host" start "$work/trivial_system.rexx" "$runs" "$reps"
 if [ "${KES_BENCH_QUICK:-0}" != 1 ]; then
     # Regina copies a long argument or result into new memory each call;
     # past glibc's mmap threshold that is fresh pages every time.
@@ -279,9 +284,13 @@ END {
     row("jniRexxStart, trivial script", sprintf("%.2f us", v["jni_rexx_start_us"]), b("jni_rexx_start_us", "%.2f us"),
         sprintf("bare RexxStart %.2f us", v["bare_start_us"]), x(v["jni_rexx_start_us"], v["bare_start_us"]),
         "<= 1.1x", verdict(v["jni_rexx_start_us"] <= 1.1 * v["bare_start_us"]))
+    row("  bare RexxStart of it, starting in SYSTEM", sprintf("%.2f us", v["system_bare_start_us"]), "",
+        sprintf("bare RexxStart %.2f us", v["bare_start_us"]), x(v["system_bare_start_us"], v["bare_start_us"]), "", "")
     row("Rexx.run, tokenised image reused", sprintf("%.2f us", v["rexx_run_us"]), b("rexx_run_us", "%.2f us"),
         sprintf("bare, from image %.2f us", v["bare_image_us"]), x(v["rexx_run_us"], v["bare_image_us"]),
         "<= 1.15x", verdict(v["rexx_run_us"] <= 1.15 * v["bare_image_us"]))
+    row("  bare from its image, starting in SYSTEM", sprintf("%.2f us", v["system_bare_image_us"]), "",
+        sprintf("bare, from image %.2f us", v["bare_image_us"]), x(v["system_bare_image_us"], v["bare_image_us"]), "", "")
     row("Rexx.run, no destination set", sprintf("%.2f us", v["rexx_run_now_us"]), "",
         sprintf("former run %.2f us", v["former_run_us"]), x(v["rexx_run_now_us"], v["former_run_us"]),
         "<= 1.02x", verdict(v["rexx_run_now_us"] <= 1.02 * v["former_run_us"]))
