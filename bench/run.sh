@@ -8,6 +8,8 @@
 #   KES_BENCH_RSS_CALLS=N         KES calls for the resident-set figure (10000000)
 #   KES_BENCH_CALLS=N             KES calls per timed loop (2000000)
 #   KES_BENCH_SECONDS=S           seconds per thread-count run (3)
+#   KES_BENCH_THREAD_REPS=N       thread-count runs of each kind, the best
+#                                 one kept (3)
 #   KES_BENCH_STEM=N              elements for the stem figures (100000)
 #   KES_BENCH_SORT=N              strings sorted by the comparator figures (10000)
 #   KES_BENCH_QUICK=1             small counts everywhere, for a look in seconds
@@ -35,6 +37,9 @@ bench="$build/bench"
 calls=${KES_BENCH_CALLS:-2000000}
 rss_calls=${KES_BENCH_RSS_CALLS:-10000000}
 seconds=${KES_BENCH_SECONDS:-3}
+# A thread figure is a ratio of two runs seconds apart: one disturbed run
+# moves it by half. The best of a few of each is what the bridge allows.
+thread_reps=${KES_BENCH_THREAD_REPS:-3}
 runs=20000       # trivial-script runs per timing
 proc_runs=50     # regina processes
 reps=5           # the best of these counts, against others' noise
@@ -44,6 +49,7 @@ say_lines=200000 # SAY lines per timing
 halts=500        # halts timed for the latency
 if [ "${KES_BENCH_QUICK:-0}" = 1 ]; then
     calls=200000 rss_calls=${KES_BENCH_RSS_CALLS:-1000000} seconds=1 runs=2000 proc_runs=10 reps=3
+    thread_reps=${KES_BENCH_THREAD_REPS:-1}
     stem_elements=${KES_BENCH_STEM:-20000} sort_strings=${KES_BENCH_SORT:-2000}
     say_lines=20000 halts=50
     text_sizes="65536 1048576" text_reps=1
@@ -129,12 +135,15 @@ measure() {  # PREFIX BUILD_DIR BENCH_CLASSES
     collect_as "$p" "${java[@]}" kes-loop "$rexx/kes_loop.rexx" "$calls" "$reps"
     step "Java first: jniRexxStart of the trivial script$tag"
     collect_as "$p" "${java[@]}" start "$rexx/trivial.rexx" "$runs" "$reps"
-    step "threads: $thread_counts× ${seconds}s, $kes_per_run KES per run$tag"
-    # shellcheck disable=SC2086
-    collect_as "$p" "${java[@]}" threads "$rexx/kes_run.rexx" "$kes_per_run" "$seconds" $thread_counts
-    step "threads: Rexx.run of 'return 1'$tag"
-    # shellcheck disable=SC2086
-    collect_as "$p" "${java[@]}" threads-run ret_run "$rexx/return1.rexx" x "$seconds" $thread_counts
+    local r
+    for r in $(seq "$thread_reps"); do
+        step "threads ($r/$thread_reps): $thread_counts× ${seconds}s, $kes_per_run KES per run$tag"
+        # shellcheck disable=SC2086
+        collect_as "$p" "${java[@]}" threads "$rexx/kes_run.rexx" "$kes_per_run" "$seconds" $thread_counts
+        step "threads ($r/$thread_reps): Rexx.run of 'return 1'$tag"
+        # shellcheck disable=SC2086
+        collect_as "$p" "${java[@]}" threads-run ret_run "$rexx/return1.rexx" x "$seconds" $thread_counts
+    done
     export LD_LIBRARY_PATH=$saved
 }
 collect_as() {  # PREFIX DRIVER...: collect, the results' names prefixed
@@ -196,15 +205,17 @@ collect "${java_rc[@]}" halt "$halts"
 step "javax.script: Rexx, Rhino and Groovy engines"
 collect "$KES_BENCH_JAVA" "-Djava.library.path=$build/$lib" -cp "$jar:$classes:$script_engines" \
     com.ostvik.kes.bench.ScriptEngineBench "$runs" "$reps" "$root/bench/script"
-step "threads: $thread_counts× ${seconds}s, $kes_per_run KES per run"
-# shellcheck disable=SC2086
-collect "${java[@]}" threads "$rexx/kes_run.rexx" "$kes_per_run" "$seconds" $thread_counts
-step "threads, bare Regina and a no-op KES, for reference"
-# shellcheck disable=SC2086
-collect "$bench/kes_bench_rexx_host" threads "$rexx/kes_run.rexx" "$kes_per_run" "$seconds" $thread_counts
-step "threads, bare Regina: 'return 1' from its image"
-# shellcheck disable=SC2086
-collect "$bench/kes_bench_rexx_host" threads-image ret_bare "$rexx/return1.rexx" x "$seconds" $thread_counts
+for r in $(seq "$thread_reps"); do
+    step "threads ($r/$thread_reps): $thread_counts× ${seconds}s, $kes_per_run KES per run"
+    # shellcheck disable=SC2086
+    collect "${java[@]}" threads "$rexx/kes_run.rexx" "$kes_per_run" "$seconds" $thread_counts
+    step "threads ($r/$thread_reps), bare Regina and a no-op KES, for reference"
+    # shellcheck disable=SC2086
+    collect "$bench/kes_bench_rexx_host" threads "$rexx/kes_run.rexx" "$kes_per_run" "$seconds" $thread_counts
+    step "threads ($r/$thread_reps), bare Regina: 'return 1' from its image"
+    # shellcheck disable=SC2086
+    collect "$bench/kes_bench_rexx_host" threads-image ret_bare "$rexx/return1.rexx" x "$seconds" $thread_counts
+done
 if [ -n "$before" ]; then
     [ -f "$before/kestrane.jar" ] || { echo "no kestrane.jar in $before" >&2; exit 1; }
     measure before_ "$before" "$classes"
@@ -224,6 +235,8 @@ fi
 [ -f "$work/samples" ] || cp "$bench/last-samples.txt" "$work/samples" 2>/dev/null || : >"$work/samples"
 echo
 awk -v ncpu="$ncpu" -v counts="$thread_counts" -v samples="$work/samples" -v sizes="$text_sizes" '
+# A thread figure (runs a second, "..._N") measured more than once: the best.
+$1 == "RESULT" && $2 ~ /(threads|ret)_[a-z_]*_[0-9]+$/ && ($2 in have) { if ($3 > v[$2]) v[$2] = $3; next }
 $1 == "RESULT" { v[$2] = $3; have[$2] = 1 }
 function row(name, value, before, ref, ratio, target, met) {
     printf "%-46s %13s %13s %-27s %8s %-13s %s\n", name, value, before, ref, ratio, target, met

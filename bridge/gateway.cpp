@@ -41,7 +41,7 @@ enum class CallOutcome { answered, javaFailed, noMemory };
 // the method returns.
 
 constexpr const char* kPackedName = "javaCallKESPacked";
-constexpr const char* kPackedSignature = "(Ljava/nio/ByteBuffer;[B)[B";
+constexpr const char* kPackedSignature = "(Ljava/nio/ByteBuffer;[B[B)[B";
 
 // How Java is to make a string of an argument's bytes.
 enum class TextForm : std::int32_t {
@@ -67,6 +67,9 @@ struct PackedArg;
 struct Channel {
     std::unique_ptr<char[]> memory;
     jobject buffer = nullptr;     // global reference to the ByteBuffer over memory
+    // A global reference to an array as long as the buffer, Java's to copy
+    // a call's bytes into in one go: the thread's own, with no lookup.
+    jbyteArray scratch = nullptr;
     jbyteArray array = nullptr;   // global reference, or null
     std::size_t arrayBytes = 0;
     std::u16string units;         // scratch for arguments our own decoder reads
@@ -123,6 +126,14 @@ Channel* takeChannel(JNIEnv* env) {
         channel->buffer = env->NewGlobalRef(local);
         env->DeleteLocalRef(local);
         if (channel->buffer == nullptr) {
+            return nullptr;
+        }
+        jbyteArray scratch = env->NewByteArray(static_cast<jsize>(kChannelBytes));
+        channel->scratch = scratch == nullptr ? nullptr : static_cast<jbyteArray>(env->NewGlobalRef(scratch));
+        env->DeleteLocalRef(scratch);
+        if (channel->scratch == nullptr) {
+            env->ExceptionClear();
+            env->DeleteGlobalRef(channel->buffer);
             return nullptr;
         }
         taken = channel.release();
@@ -338,7 +349,7 @@ CallOutcome callPacked(JNIEnv* env, const BridgeSlot& slot, jmethodID packed, Ch
     if (!packShort(io, argc, argv) && !packLong(env, c, argc, argv, heap)) {
         return CallOutcome::javaFailed;
     }
-    auto spilled = static_cast<jbyteArray>(env->CallObjectMethod(slot.target, packed, c.buffer, heap));
+    auto spilled = static_cast<jbyteArray>(env->CallObjectMethod(slot.target, packed, c.buffer, heap, c.scratch));
     if (heap != nullptr && c.arrayBytes > kKeptArrayBytes) {
         dropArray(env, c);
     }

@@ -33,15 +33,16 @@ final class PackedCall {
      * Unpacks the arguments from {@code heap}, or from {@code io} when it is
      * null, calls {@code target.javaCallKES} and packs its answer into
      * {@code io}; answers the answer's bytes instead when they do not fit.
+     * {@code scratch}, the calling thread's own array as long as {@code io},
+     * is where the arguments' bytes are copied out of native memory in one
+     * go: a copy per argument cost a five-argument call of the command set
+     * more than the strings made from them.
      */
-    static byte[] call(RexxAndJava target, ByteBuffer io, byte[] heap) throws Exception {
-        String[] args = heap == null ? unpack(io) : unpack(heap);
+    static byte[] call(RexxAndJava target, ByteBuffer io, byte[] heap, byte[] scratch) throws Exception {
+        String[] args = heap == null ? unpack(io, scratch) : unpack(heap);
         String answer = target.javaCallKES(args);
         if (answer == null) {
             io.putInt(0, -1);
-            return null;
-        }
-        if (putAscii(io, answer)) {
             return null;
         }
         byte[] bytes = answer.getBytes(StandardCharsets.UTF_8);
@@ -53,42 +54,14 @@ final class PackedCall {
         return null;
     }
 
-    // The arguments' bytes of a call, copied out of the thread's buffer in
-    // one go: a copy per argument out of native memory costs more than the
-    // strings made from it.
-    private static final ThreadLocal<byte[]> SCRATCH = ThreadLocal.withInitial(() -> new byte[256]);
-
-    /** Puts a short ASCII answer into {@code io} by way of the scratch bytes; false for any other. */
-    private static boolean putAscii(ByteBuffer io, String answer) {
-        int n = answer.length();
-        byte[] bytes = SCRATCH.get();
-        if (n > bytes.length || n > io.capacity() - ANSWER) {
-            return false;
-        }
-        for (int i = 0; i < n; i++) {
-            char c = answer.charAt(i);
-            if (c >= 0x80) {
-                return false;
-            }
-            bytes[i] = (byte) c;
-        }
-        io.putInt(0, n);
-        io.put(ANSWER, bytes, 0, n);
-        return true;
-    }
-
-    private static String[] unpack(ByteBuffer in) {
+    private static String[] unpack(ByteBuffer in, byte[] bytes) {
         String[] args = new String[in.getInt(4)];
         int start = HEADER + PER_ARG * args.length;
         int total = 0;
         for (int i = 0; i < args.length; i++) {
             total += Math.max(in.getInt(HEADER + PER_ARG * i), 0);
         }
-        byte[] bytes = SCRATCH.get();
-        if (bytes.length < total) {
-            bytes = new byte[Math.max(total, 2 * bytes.length)];
-            SCRATCH.set(bytes);
-        }
+        // What fits the buffer after its headers fits the array.
         in.get(start, bytes, 0, total);
         int at = 0;
         for (int i = 0; i < args.length; i++) {

@@ -52,11 +52,12 @@ public class RexxAndJava {
     /**
      * The native gateway's way into {@link #javaCallKES} for objects of this
      * class: arguments and answer as bytes in the calling thread's buffer
-     * {@code io} ({@code heap} holds the arguments when they do not fit it).
+     * {@code io} ({@code heap} holds the arguments when they do not fit it),
+     * {@code scratch} the thread's array as long as {@code io}.
      * Subclasses that override {@code javaCallKES} are still called.
      */
-    final byte[] javaCallKESPacked(ByteBuffer io, byte[] heap) throws Exception {
-        return PackedCall.call(this, io, heap);
+    final byte[] javaCallKESPacked(ByteBuffer io, byte[] heap, byte[] scratch) throws Exception {
+        return PackedCall.call(this, io, heap, scratch);
     }
 
     static KesHandler builtInHandler() {
