@@ -144,8 +144,9 @@ Channel* takeChannel(JNIEnv* env) {
 
 // What the gateway knows on this thread: the packed method of the class
 // whose javaCallKES is bound, looked up when the binding changes. A
-// javaCallKES method ID names one method of one class, so it tells a new
-// binding from the same one at the cost of a compare. Plain data with
+// javaCallKES method ID names one method of one class (its subclasses'
+// objects are called through it too, by virtual dispatch), so it tells a
+// new binding from the same one at the cost of a compare. Plain data with
 // constant initialisation, so reaching it costs one thread-local lookup.
 struct GatewayThread {
     jmethodID boundCall;

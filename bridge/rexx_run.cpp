@@ -150,17 +150,19 @@ bool prepareRun(JNIEnv* env, jstring source, bool copySource, jobjectArray args,
 }  // namespace
 
 jmethodID findCallMethod(JNIEnv* env, jobject object, const char* caller) {
-    jclass cls = env->GetObjectClass(object);
+    // An object of a subclass can be called through the method ID of its
+    // superclass's javaCallKES: a call by method ID dispatches virtually,
+    // so an override still runs. One JNI call, not three, per run.
     for (const auto& entry : knownCallMethods) {
         const KnownCallMethod* known = entry.load(std::memory_order_acquire);
         if (known == nullptr) {
             break;
         }
-        if (env->IsSameObject(cls, known->cls)) {
-            env->DeleteLocalRef(cls);
+        if (env->IsInstanceOf(object, known->cls)) {
             return known->method;
         }
     }
+    jclass cls = env->GetObjectClass(object);
     jmethodID method = env->GetMethodID(cls, kCallMethodName, kCallMethodSignature);
     if (method == nullptr) {
         env->ExceptionClear();

@@ -72,10 +72,19 @@ class ArgumentsTest {
 
     @Test
     void subclassOverrideIsCalled() {
+        // The plain class first, so that its javaCallKES is the one the
+        // library knows already: the subclass's object still reaches its own.
+        RexxAndJava plain = new RexxAndJava(a -> "plain");
+        plain.jniRegisterKES();
+        assertEquals("plain", plain.jniRexxStart("return KES('a')", null));
         Overriding bridge = new Overriding();
         bridge.jniRegisterKES();
         assertEquals("override [a, null, , d]", bridge.jniRexxStart("return KES('a', , '', 'd')", null));
         assertEquals("override []", bridge.jniRexxStart("return KES()", null));
+        assertEquals("plain", plain.jniRexxStart("return KES('a')", null));
+        Rexx rexx = Rexx.withHandler(a -> "through Rexx");
+        assertEquals("through Rexx", rexx.run("return KES('a')"));
+        assertEquals("override [b]", bridge.jniRexxStart("return KES('b')", null));
     }
 
     /**
