@@ -54,37 +54,33 @@ final class PackedCall {
         return null;
     }
 
+    /** The arguments of a call packed into {@code in}: their bytes copied into {@code bytes} first. */
     private static String[] unpack(ByteBuffer in, byte[] bytes) {
-        String[] args = new String[in.getInt(4)];
-        int start = HEADER + PER_ARG * args.length;
+        int argc = in.getInt(4);
         int total = 0;
-        for (int i = 0; i < args.length; i++) {
+        for (int i = 0; i < argc; i++) {
             total += Math.max(in.getInt(HEADER + PER_ARG * i), 0);
         }
         // What fits the buffer after its headers fits the array.
-        in.get(start, bytes, 0, total);
-        int at = 0;
-        for (int i = 0; i < args.length; i++) {
-            int length = in.getInt(HEADER + PER_ARG * i);
-            if (length < 0) {
-                continue;
-            }
-            args[i] = new String(bytes, at, length, FORMS[in.getInt(HEADER + PER_ARG * i + 4)]);
-            at += length;
-        }
-        return args;
+        in.get(HEADER + PER_ARG * argc, bytes, 0, total);
+        return strings(in, bytes, 0);
     }
 
+    /** The arguments of a call packed into {@code in}, which holds their bytes too. */
     private static String[] unpack(byte[] in) {
-        ByteBuffer view = ByteBuffer.wrap(in);
-        String[] args = new String[view.getInt(4)];
-        int at = HEADER + PER_ARG * args.length;
+        ByteBuffer headers = ByteBuffer.wrap(in);
+        return strings(headers, in, HEADER + PER_ARG * headers.getInt(4));
+    }
+
+    /** The strings that the headers in {@code headers} describe, their bytes from {@code at} in {@code bytes}. */
+    private static String[] strings(ByteBuffer headers, byte[] bytes, int at) {
+        String[] args = new String[headers.getInt(4)];
         for (int i = 0; i < args.length; i++) {
-            int length = view.getInt(HEADER + PER_ARG * i);
+            int length = headers.getInt(HEADER + PER_ARG * i);
             if (length < 0) {
                 continue;
             }
-            args[i] = new String(in, at, length, FORMS[view.getInt(HEADER + PER_ARG * i + 4)]);
+            args[i] = new String(bytes, at, length, FORMS[headers.getInt(HEADER + PER_ARG * i + 4)]);
             at += length;
         }
         return args;
